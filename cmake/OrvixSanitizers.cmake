@@ -1,0 +1,11 @@
+# -DORVIX_SANITIZE=address,undefined or -DORVIX_SANITIZE=thread builds everything with those
+# sanitizers. A sanitizer report makes the process fail, so a test run cannot pass over it.
+if(ORVIX_SANITIZE)
+  set(_orvix_san_flags -fsanitize=${ORVIX_SANITIZE} -fno-omit-frame-pointer -g)
+  if(ORVIX_SANITIZE MATCHES "undefined")
+    list(APPEND _orvix_san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_orvix_san_flags})
+  add_link_options(-fsanitize=${ORVIX_SANITIZE})
+  message(STATUS "orvix: building with -fsanitize=${ORVIX_SANITIZE}")
+endif()
