@@ -1,0 +1,54 @@
+#pragma once
+// Every request the client sends, built whole and byte for byte. A request is at most 120
+// bytes, so it lives in a fixed buffer and building one never allocates.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "link/message_ids.h"
+#include "link/response_bodies.h"
+
+namespace orvix {
+
+inline constexpr size_t kMaxRequestSize = 120;
+
+// Login texts are NUL-terminated inside 40-byte fields, so at most 39 bytes of text fit.
+inline constexpr size_t kLoginTextField = 40;
+inline constexpr size_t kLoginTextMax = kLoginTextField - 1;
+
+struct Request {
+  std::array<uint8_t, kMaxRequestSize> bytes{};
+  size_t size = 0;
+
+  const uint8_t* data() const { return bytes.data(); }
+};
+
+// REQ_LOGIN. `id` and `password` are 8-bit text. A text longer than 39 bytes is cut at 39
+// bytes so the field keeps its terminating NUL; text after an embedded NUL is not sent.
+Request BuildLoginRequest(std::string_view id, std::string_view password);
+
+// Header-only requests: REQ_DEVICE_INFO, REQ_LIVE_STOP, REQ_PLAY_STOP, REQ_KEEP_ALIVE,
+// REQ_TIME_INFO.
+Request BuildEmptyRequest(MessageId id);
+
+// REQ_LIVE_START for channel group 0..3 (the group mask word).
+Request BuildLiveStartRequest(int group);
+
+// REQ_PLAY_START from the last search result, for channel group 0..3.
+Request BuildPlayStartRequest(const SearchResult& found, int group);
+
+// REQ_SEARCH_TIME for a recorder date and time already packed.
+Request BuildSearchTimeRequest(uint32_t packedDate, uint32_t packedTime);
+
+// REQ_PLAY_CHANNEL for channel group 0..3 (the group bit).
+Request BuildPlayChannelRequest(int group);
+
+// REQ_DEBUG_MODE: 1 switches the recorder's debug mode on, 2 off.
+Request BuildDebugModeRequest(bool on);
+
+// The client's ACK with body 198: the go-ahead during playback.
+Request BuildGoAheadAck();
+
+}  // namespace orvix
