@@ -51,6 +51,26 @@ void WriteLoginText(uint8_t* field, std::string_view text) {
 
 uint8_t GroupBitOrNone(int group) { return IsValidChannelGroup(group) ? GroupBit(group) : 0; }
 
+std::string ReadLoginText(const uint8_t* field) {
+  size_t n = 0;
+  while (n < kLoginTextField && field[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+int GroupOfMaskWord(uint32_t word) {
+  for (int g = 0; g < kChannelGroupCount; ++g) {
+    if (word == GroupMaskWord(g)) return g;
+  }
+  return -1;
+}
+
+int GroupOfBit(uint8_t bit) {
+  for (int g = 0; g < kChannelGroupCount; ++g) {
+    if (bit == GroupBit(g)) return g;
+  }
+  return -1;
+}
+
 }  // namespace
 
 Request BuildLoginRequest(std::string_view id, std::string_view password) {
@@ -114,6 +134,73 @@ Request BuildGoAheadAck() {
   uint8_t* body = StartRequest(r, ACK, kAckBodySize);
   WriteU16LE(body, kGoAheadAckedId);
   return r;
+}
+
+int RequestBodySize(uint16_t id) {
+  switch (id) {
+    case REQ_LOGIN: return static_cast<int>(login_offset::kBodySize);
+    case REQ_DEVICE_INFO:
+    case REQ_LIVE_STOP:
+    case REQ_PLAY_STOP:
+    case REQ_KEEP_ALIVE:
+    case REQ_TIME_INFO: return 0;
+    case REQ_LIVE_START: return static_cast<int>(kLiveStartBodySize);
+    case REQ_PLAY_START: return static_cast<int>(play_start_offset::kBodySize);
+    case REQ_SEARCH_TIME: return static_cast<int>(kSearchTimeBodySize);
+    case REQ_PLAY_CHANNEL: return static_cast<int>(kPlayChannelBodySize);
+    case REQ_DEBUG_MODE: return static_cast<int>(kDebugModeBodySize);
+    case ACK: return static_cast<int>(kAckBodySize);
+  }
+  return -1;
+}
+
+bool ParseLoginRequest(const uint8_t* body, size_t length, LoginFields& out) {
+  if (length != login_offset::kBodySize) return false;
+  out.id = ReadLoginText(body + login_offset::kId);
+  out.password = ReadLoginText(body + login_offset::kPassword);
+  return true;
+}
+
+bool ParseLiveStartRequest(const uint8_t* body, size_t length, int& group) {
+  if (length != kLiveStartBodySize) return false;
+  group = GroupOfMaskWord(ReadU32LE(body));
+  return true;
+}
+
+bool ParsePlayChannelRequest(const uint8_t* body, size_t length, int& group) {
+  if (length != kPlayChannelBodySize) return false;
+  group = GroupOfBit(body[0]);
+  return true;
+}
+
+bool ParsePlayStartRequest(const uint8_t* body, size_t length, PlayStartFields& out) {
+  if (length != play_start_offset::kBodySize) return false;
+  out.found.date = ReadU32LE(body + play_start_offset::kDate);
+  out.found.time = ReadU32LE(body + play_start_offset::kTime);
+  out.found.echoA = ReadU32LE(body + play_start_offset::kEchoA);
+  out.found.echoB = ReadU32LE(body + play_start_offset::kEchoB);
+  out.group = GroupOfBit(body[play_start_offset::kGroupBit]);
+  return true;
+}
+
+bool ParseSearchTimeRequest(const uint8_t* body, size_t length, uint32_t& packedDate,
+                            uint32_t& packedTime) {
+  if (length != kSearchTimeBodySize) return false;
+  packedDate = ReadU32LE(body + 0);
+  packedTime = ReadU32LE(body + 4);
+  return true;
+}
+
+bool ParseDebugModeRequest(const uint8_t* body, size_t length, uint32_t& mode) {
+  if (length != kDebugModeBodySize) return false;
+  mode = ReadU32LE(body);
+  return true;
+}
+
+bool ParseAckRequest(const uint8_t* body, size_t length, uint16_t& ackedId) {
+  if (length != kAckBodySize) return false;
+  ackedId = ReadU16LE(body);
+  return true;
 }
 
 }  // namespace orvix

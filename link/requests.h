@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "link/message_ids.h"
@@ -50,5 +51,36 @@ Request BuildDebugModeRequest(bool on);
 
 // The client's ACK with body 198: the go-ahead during playback.
 Request BuildGoAheadAck();
+
+// Reading requests, for the recorder side. Each reader takes a body and its length and
+// fails when the length is not the one the request is built with.
+
+// The body length a request of `id` carries; -1 for an id the client never sends.
+int RequestBodySize(uint16_t id);
+
+struct LoginFields {
+  std::string id;        // up to the first NUL of its 40-byte field
+  std::string password;  // likewise
+};
+bool ParseLoginRequest(const uint8_t* body, size_t length, LoginFields& out);
+
+// Group 0..3 of a mask word or group bit; -1 when it names no single valid group.
+bool ParseLiveStartRequest(const uint8_t* body, size_t length, int& group);
+bool ParsePlayChannelRequest(const uint8_t* body, size_t length, int& group);
+
+struct PlayStartFields {
+  SearchResult found;
+  int group = -1;
+};
+bool ParsePlayStartRequest(const uint8_t* body, size_t length, PlayStartFields& out);
+
+bool ParseSearchTimeRequest(const uint8_t* body, size_t length, uint32_t& packedDate,
+                            uint32_t& packedTime);
+
+// The mode word: 1 on, 2 off (other values are passed on as they are).
+bool ParseDebugModeRequest(const uint8_t* body, size_t length, uint32_t& mode);
+
+// The acknowledged id of an ACK the client sends (198 for the go-ahead).
+bool ParseAckRequest(const uint8_t* body, size_t length, uint16_t& ackedId);
 
 }  // namespace orvix
