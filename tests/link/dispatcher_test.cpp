@@ -1,0 +1,304 @@
+#include "link/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "link/control_ids.h"
+#include "link/error_codes.h"
+#include "link/message_ids.h"
+#include "link/packed_date_time.h"
+#include "media/media_record.h"
+#include "tests/support/hex.h"
+#include "tests/support/link_fixture.h"
+
+namespace orvix {
+namespace {
+
+using test::DispatcherFixture;
+using test::Hex;
+using test::Message;
+using test::ToHex;
+
+std::vector<uint8_t> U16Body(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8), 0, 0}; }
+
+std::vector<uint8_t> VideoRecord(uint32_t flags, uint16_t type = kStreamTypeVideo, size_t units = 1) {
+  std::vector<uint8_t> payload, record;
+  const auto unit = Hex("65 88 84 21 A0");
+  for (size_t i = 0; i < units; ++i) AppendLengthPrefixedUnit(payload, unit.data(), unit.size());
+  WriteMediaRecord({type, 0, flags, 3003, true}, payload.data(), payload.size(), record);
+  return record;
+}
+
+std::vector<uint8_t> StreamInfo(uint32_t group, uint32_t date, uint32_t time) {
+  StreamInfoFields f;
+  f.channelGroup = group;
+  f.date = date;
+  f.time = time;
+  f.titles = {u"Gate", u"Yard", u"Hall", u"Dock"};
+  std::vector<uint8_t> payload;
+  const auto sps = Hex("67 42 C0 1E 8C 8D 40"), pps = Hex("68 CE 3C 80");
+  AppendLengthPrefixedUnit(payload, sps.data(), sps.size());
+  AppendLengthPrefixedUnit(payload, pps.data(), pps.size());
+  WriteMediaRecord({kStreamTypeVideo, 0, SAMPLE_CONFIG, 0, true}, payload.data(), payload.size(), f.configRecord);
+  return BuildStreamInfoRecord(f);
+}
+
+std::vector<uint8_t> TimeInfoBody(int32_t zone) {
+  TimeInfo t;
+  t.zoneOffset = static_cast<uint32_t>(zone);
+  uint8_t body[kTimeInfoBodySize];
+  WriteTimeInfo(t, body);
+  return {body, body + sizeof body};
+}
+
+std::vector<uint8_t> DeviceInfoBody(uint32_t channels, uint32_t standard) {
+  uint8_t body[kDeviceInfoBodySize];
+  WriteDeviceInfo({channels, standard}, body);
+  return {body, body + sizeof body};
+}
+
+TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
+  DispatcherFixture f;
+  f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
+  f.Drain();
+  EXPECT_EQ(f.events.keepAliveStarts, 1);
+  EXPECT_EQ(f.view.Status(), "CONNECTION SUCCESS");
+  EXPECT_EQ(f.sender.SentIds(), std::vector<uint16_t>{REQ_TIME_INFO});
+
+  f.Feed(Message(RSP_TIME_INFO, TimeInfoBody(540)));
+  f.Drain();
+  EXPECT_EQ(f.clock.Snapshot().zoneOffset, 540);
+  EXPECT_EQ(f.sender.SentIds().back(), REQ_DEVICE_INFO);
+
+  f.Feed(Message(RSP_DEVICE_INFO, DeviceInfoBody(8, 1)));
+  f.Drain();
+  EXPECT_EQ(f.view.ChannelButtons(), 8u);
+  EXPECT_EQ(f.state.channelCount, 8);
+  EXPECT_EQ(f.state.frameTicks, kFrameTicksPal);
+  EXPECT_EQ(ToHex(f.sender.Sent().back()), "01 00 01 00 84 00 14 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 0F 00");
+
+  f.Feed(Message(RSP_LIVE_INFO, StreamInfo(1, PackDate(2009, 3, 7), PackTime(13, 45, 9))));
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT)));
+  f.Drain();
+  EXPECT_EQ(std::u16string(f.view.Titles()[3].data()), u"Dock");
+  EXPECT_EQ(std::u16string(f.dispatcher.TitlesOfGroup(1)[0].data()), u"Gate");
+  const DateTimeRecord t = f.dispatcher.StreamTime();
+  EXPECT_EQ(t.year, 2009);
+  EXPECT_EQ(t.second, 9);
+  EXPECT_EQ(f.parameterSets.Length(), 19u);
+  EXPECT_EQ(f.records.Count(), 1u);
+  EXPECT_TRUE(f.event.WaitFor(std::chrono::milliseconds(0)));
+  EXPECT_EQ(f.state.pendingBody, 0u);
+}
+
+TEST(Dispatcher, RecorderErrorsShowTheirText) {
+  for (uint16_t code : {1, 2, 3, 4, 5, 6, 7, 8, 255, 42}) {
+    DispatcherFixture f;
+    f.Feed(Message(RSP_ERROR, U16Body(code)));
+    f.Drain();
+    EXPECT_EQ(f.view.Status(), ErrorCodeText(code));
+    EXPECT_EQ(f.view.MessageBoxes(), std::vector<std::string>{ErrorCodeText(code)});
+  }
+}
+
+TEST(Dispatcher, AcknowledgementsAndRefusals) {
+  struct Case {
+    uint16_t id, subject;
+    std::string status;
+  } cases[] = {
+      {NAK, REQ_LOGIN, "CONNECTION FAILURE"},
+      {NAK, REQ_PLAY_START, "SEARCH STREAM ERROR."},
+      {NAK, REQ_LIVE_START, ""},
+      {ACK, REQ_KEEP_ALIVE, ""},
+      {ACK, REQ_PLAY_START, ""},
+  };
+  for (const Case& c : cases) {
+    DispatcherFixture f;
+    f.Feed(Message(c.id, U16Body(c.subject)));
+    f.Drain();
+    EXPECT_EQ(f.view.Status(), c.status) << c.id << "/" << c.subject;
+    EXPECT_TRUE(f.sender.Sent().empty());
+    EXPECT_EQ(f.bytes.Held(), 0u);
+  }
+}
+
+TEST(Dispatcher, WrongMarksEmptyTheQueue) {
+  DispatcherFixture f;
+  auto bad = Message(ACK, U16Body(REQ_LOGIN));
+  bad[0] = 2;
+  f.Feed(bad);
+  f.Feed(Message(ACK, U16Body(REQ_LOGIN)));  // complete, but buffered behind the bad header
+  EXPECT_FALSE(f.dispatcher.Step());
+  EXPECT_EQ(f.bytes.Held(), 0u);
+  EXPECT_EQ(f.view.Status(), "");
+
+  // Parsing starts again with the next bytes; a header length other than 20 is accepted.
+  auto next = Message(ACK, U16Body(REQ_LOGIN));
+  next[6] = 32;
+  f.Feed(next);
+  f.Drain();
+  EXPECT_EQ(f.view.Status(), "CONNECTION SUCCESS");
+}
+
+TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> record;
+    bool queued;
+  } cases[] = {
+      {"video key frame", VideoRecord(SAMPLE_SYNC_POINT), true},
+      {"video frame", VideoRecord(0), true},
+      {"audio is not shown", VideoRecord(0, kStreamTypeAudio), false},
+      {"tag qbix", [] { auto r = VideoRecord(0); r[6] = 'i'; return r; }(), false},
+      {"tag Qbox", [] { auto r = VideoRecord(0); r[4] = 'Q'; return r; }(), false},
+  };
+  for (const Case& c : cases) {
+    DispatcherFixture f;
+    f.Feed(Message(RSP_PLAY_MEDIA, c.record));
+    f.Drain();
+    EXPECT_EQ(f.records.Count(), c.queued ? 1u : 0u) << c.name;
+    EXPECT_EQ(f.event.WaitFor(std::chrono::milliseconds(0)), c.queued) << c.name;
+  }
+
+  DispatcherFixture f;
+  for (uint32_t i = 0; i < RecordQueue::kSlotCount - 1; ++i) f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));
+  f.Drain();
+  ASSERT_EQ(f.records.Count(), 899u);
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));  // refused: the queue is full
+  f.Drain();
+  EXPECT_TRUE(Dispatcher::waitForSyncPoint);
+  f.records.Clear();
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));  // dropped: not a key frame
+  f.Drain();
+  EXPECT_EQ(f.records.Count(), 0u);
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT)));
+  f.Drain();
+  EXPECT_EQ(f.records.Count(), 1u);
+  EXPECT_FALSE(Dispatcher::waitForSyncPoint);
+
+  // An empty media message is dropped and the stream goes on.
+  f.Feed(Message(RSP_LIVE_MEDIA, {}));
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));
+  f.Drain();
+  EXPECT_EQ(f.records.Count(), 2u);
+}
+
+TEST(Dispatcher, RecordRangeAndSearchResult) {
+  DispatcherFixture f;
+  f.clock.SetZoneOffset(60);
+  uint8_t range[kRecordRangeBodySize];
+  WriteRecordRange({PackDate(2026, 12, 9), PackTime(23, 30, 0), PackDate(2026, 12, 11), PackTime(17, 5, 9)}, range);
+  f.Feed(Message(RSP_RECORD_RANGE, {range, range + sizeof range}));
+  f.Drain();
+  EXPECT_EQ(f.view.ControlText(control::kRecordedStartText), "2026/12/10 00:30:00 \r\n");
+  EXPECT_EQ(f.view.ControlText(control::kRecordedEndText), "2026/12/11 18:05:09 \r\n");
+  EXPECT_EQ(f.state.searchPositionDate, PackDate(2026, 12, 9));
+  EXPECT_EQ(f.state.searchPositionTime, PackTime(23, 30, 0));
+  EXPECT_EQ(f.view.DateEdits(), std::make_pair(PackDate(2026, 12, 9), PackTime(23, 30, 0)));
+
+  WriteRecordRange({PackDate(2026, 12, 10), 0, PackDate(2026, 12, 11), 0}, range);
+  f.Feed(Message(RSP_RECORD_RANGE, {range, range + sizeof range}));
+  f.Drain();
+  EXPECT_EQ(f.state.searchPositionDate, PackDate(2026, 12, 9));  // set once only
+
+  uint8_t found[kSearchResultBodySize];
+  WriteSearchResult({PackDate(2026, 12, 10), PackTime(8, 0, 0), 7, 9}, found);
+  f.Feed(Message(RSP_SEARCH_RESULT, {found, found + sizeof found}));
+  f.Drain();
+  EXPECT_EQ(f.view.DateEdits(), std::make_pair(PackDate(2026, 12, 10), PackTime(8, 0, 0)));
+  EXPECT_EQ(f.state.searchPositionReady, 1u);
+  EXPECT_TRUE(f.view.SliderActive());
+  for (int id : {26, 27, 28, 29, 30}) EXPECT_TRUE(f.view.IsEnabled(id, false)) << id;
+  EXPECT_EQ(f.events.progressStops, 1);
+  EXPECT_EQ(f.view.Status(), "SUCCESS");
+  EXPECT_EQ(f.dispatcher.LastSearchResult().echoB, 9u);
+}
+
+TEST(Dispatcher, StreamInfoOfGroupFourAndWithoutMagic) {
+  DispatcherFixture f;
+  f.Feed(Message(RSP_LIVE_INFO, StreamInfo(4, PackDate(2020, 1, 2), PackTime(3, 4, 5))));
+  f.Drain();
+  EXPECT_EQ(f.dispatcher.StreamTime().year, 2020);
+  EXPECT_EQ(f.view.Titles()[0][0], 0);  // no titles for a group that does not exist
+  EXPECT_EQ(f.parameterSets.Length(), 19u);
+
+  auto noMagic = StreamInfo(0, PackDate(2021, 1, 1), 0);
+  noMagic[0] = 'X';
+  f.Feed(Message(RSP_PLAY_INFO, noMagic));
+  f.Drain();
+  EXPECT_EQ(f.dispatcher.StreamTime().year, 2020);
+}
+
+TEST(Dispatcher, FixedSizeBodiesAreTakenAtTheirSize) {
+  // A device-info message that declares 60 bytes still gives exactly 52: the 8 bytes left
+  // over are read as the next header and fail its marks.
+  DispatcherFixture f;
+  auto body = DeviceInfoBody(16, 0);
+  body.resize(60, 0xEE);
+  f.Feed(Message(RSP_DEVICE_INFO, body));
+  f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
+  f.Drain();
+  EXPECT_EQ(f.view.ChannelButtons(), 16u);
+  EXPECT_EQ(f.view.Status(), "");  // the ACK went with the flushed bytes
+}
+
+TEST(Dispatcher, OversizeAndUnknownBodiesKeepTheLinkSound) {
+  DispatcherFixture f;
+  // An error body longer than the 40 bytes kept: the rest is consumed, framing stays intact.
+  auto longError = U16Body(kErrWrongPassword);
+  longError.resize(300, 0x77);
+  f.Feed(Message(RSP_ERROR, longError));
+  f.Feed(Message(999, Hex("AA*64")));  // not a message of ours: its body is skipped
+  f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
+  f.Drain();
+  EXPECT_EQ(f.view.StatusHistory(), (std::vector<std::string>{"ERR WRONG PASSWORD.", "CONNECTION SUCCESS"}));
+
+  // A body that could never fit any buffer is a lost link, not an endless wait.
+  f.Feed(Message(RSP_LIVE_MEDIA, Hex("00*16"), 0x7FFFFFFF));
+  f.Drain();
+  EXPECT_EQ(f.events.framingLost, 1);
+  EXPECT_EQ(f.bytes.Held(), 0u);
+  EXPECT_EQ(f.state.pendingBody, 0u);
+}
+
+// One scripted stream fed in pieces of every size gives the same outcome as fed whole: a
+// header or body cut at any byte waits for the rest.
+TEST(Dispatcher, StreamCutAtEveryByteBoundary) {
+  std::vector<uint8_t> script;
+  auto add = [&](const std::vector<uint8_t>& m) { script.insert(script.end(), m.begin(), m.end()); };
+  add(Message(ACK, U16Body(REQ_LOGIN)));
+  add(Message(RSP_TIME_INFO, TimeInfoBody(-300)));
+  add(Message(RSP_DEVICE_INFO, DeviceInfoBody(4, 0)));
+  add(Message(RSP_LIVE_INFO, StreamInfo(0, PackDate(2026, 7, 1), PackTime(12, 0, 0))));
+  add(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT, kStreamTypeVideo, 3)));
+  add(Message(RSP_ERROR, U16Body(kErrEndOfData)));
+  add(Message(RSP_LIVE_MEDIA, VideoRecord(0, kStreamTypeVideo, 2)));
+
+  auto outcome = [](DispatcherFixture& f) {
+    std::ostringstream s;
+    for (const auto& r : f.sender.Sent()) s << ToHex(r) << '|';
+    for (const auto& t : f.view.StatusHistory()) s << t << '|';
+    s << f.records.Count() << '|' << f.parameterSets.Length() << '|' << f.dispatcher.StreamTime().hour << '|'
+      << f.view.ChannelButtons();
+    return s.str();
+  };
+  DispatcherFixture whole;
+  whole.Feed(script);
+  whole.Drain();
+  const std::string expected = outcome(whole);
+  ASSERT_EQ(whole.records.Count(), 2u);
+
+  for (size_t piece = 1; piece <= 64; ++piece) {
+    DispatcherFixture f;
+    for (size_t at = 0; at < script.size(); at += piece) {
+      const size_t n = std::min(piece, script.size() - at);
+      f.bytes.Append(script.data() + at, static_cast<long>(n));
+      f.Drain();
+    }
+    ASSERT_EQ(outcome(f), expected) << "pieces of " << piece;
+  }
+}
+
+}  // namespace
+}  // namespace orvix
