@@ -1,0 +1,143 @@
+// orvix-probe: connects to a recorder as the viewer does, logs in, and reports the login
+// chain, the recorder's clock and device, the recording range and a summary of the live
+// stream, then disconnects cleanly. Exit status 0 only when every step succeeded.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "link/connection.h"
+#include "link/control_ids.h"
+#include "link/headless_view.h"
+#include "link/qt_timer_service.h"
+#include "link/status_texts.h"
+#include "media/decode_thread.h"
+
+namespace {
+
+struct ProbeOptions {
+  std::string host, port, user, password;
+  double seconds = 5;
+};
+
+void PrintUsage() {
+  std::printf(
+      "usage: orvix-probe HOST PORT --user ID --password PW [--seconds N]\n"
+      "Logs in to the recorder at HOST:PORT, prints each status text, the recorder's clock and\n"
+      "device, the recording range and a summary of N seconds of live video (default 5),\n"
+      "then disconnects. Exit status 0 only when every step succeeded.\n");
+}
+
+bool ParseOptions(int argc, char** argv, ProbeOptions& o) {
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") return false;
+    if (a == "--user") { if (!value(o.user)) return false; }
+    else if (a == "--password") { if (!value(o.password)) return false; }
+    else if (a == "--seconds") {
+      std::string s;
+      if (!value(s)) return false;
+      o.seconds = std::atof(s.c_str());
+    } else if (positional == 0) o.host = a, ++positional;
+    else if (positional == 1) o.port = a, ++positional;
+    else return false;
+  }
+  return positional == 2 && o.seconds > 0;
+}
+
+bool IsFailureText(const std::string& s) {
+  return s != orvix::status::kPleaseWait && s != orvix::status::kConnectionSuccess && s != orvix::status::kSuccess &&
+         s != orvix::status::kDisconnected;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ProbeOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    PrintUsage();
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  using namespace orvix;
+
+  HeadlessView view;
+  view.printStatus = true;
+  view.connectFields = {options.host, options.port, options.user};
+  view.loginId = options.user;
+  view.loginPassword = options.password;
+  LinkState state;
+  state.Initialise();
+  Connection* connectionPtr = nullptr;
+  QtTimerService timers([&](int id) { connectionPtr->OnTimer(id); });
+  Connection connection(view, timers, state);
+  connectionPtr = &connection;
+  DecodeThread decode(connection.records(), connection.decodeEvent());
+  connection.SetDecodeWorker(&decode);
+
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  Clock::time_point firstRecord{};
+  DecodeThread::Counts atFirst{};
+  bool failed = false;
+  int exitCode = 1;
+
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    for (const std::string& s : view.StatusHistory()) failed = failed || IsFailureText(s);
+    const auto totals = decode.Totals();
+    if (firstRecord == Clock::time_point{} && totals.records > 0) {
+      firstRecord = now;
+      atFirst = totals;
+      std::printf("first record after %.0f ms\n", std::chrono::duration<double, std::milli>(now - started).count());
+    }
+    const bool timedOut = firstRecord == Clock::time_point{} && now - started > std::chrono::seconds(15);
+    const bool done = firstRecord != Clock::time_point{} &&
+                      now - firstRecord >= std::chrono::duration<double>(options.seconds);
+    if (!(failed || timedOut || done)) return;
+    poll.stop();
+
+    const TimeManager::Rules rules = connection.clock().Snapshot();
+    std::printf("recorder clock: zone offset %d min, daylight saving %s (start %u/%u/%u/%u %02u:00, end %u/%u/%u/%u %02u:00, shift %d min)\n",
+                rules.zoneOffset, rules.dstEnabled ? "on" : "off", rules.dstStartMonth, rules.dstStartWeek,
+                rules.dstStartWeekday, rules.dstStartDay, rules.dstStartHour, rules.dstEndMonth, rules.dstEndWeek,
+                rules.dstEndWeekday, rules.dstEndDay, rules.dstEndHour, rules.dstShift);
+    std::printf("device: %u channels, %s\n", static_cast<unsigned>(state.channelCount.load()),
+                state.frameTicks.load() == kFrameTicksPal ? "PAL" : "NTSC");
+    std::printf("recording: %s to %s\n", Trimmed(view.ControlText(control::kRecordedStartText)).c_str(),
+                Trimmed(view.ControlText(control::kRecordedEndText)).c_str());
+    const auto end = decode.Totals();
+    const double span = std::chrono::duration<double>(now - firstRecord).count();
+    if (firstRecord != Clock::time_point{} && span > 0) {
+      std::printf("live: %.1f records/s, %llu key frames, %.0f kB/s over %.1f s\n",
+                  (end.records - atFirst.records) / span, static_cast<unsigned long long>(end.keyFrames),
+                  (end.bytes - atFirst.bytes) / span / 1000.0, span);
+    }
+    if (timedOut && !failed) std::printf("no live video within 15 s\n");
+    exitCode = (done && !failed && end.records > 0) ? 0 : 1;
+    connection.Disconnect();
+    app.quit();
+  });
+
+  connection.Connect();
+  poll.start();
+  app.exec();
+  return exitCode;
+}
