@@ -1,0 +1,104 @@
+#include "render/color_converter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvix {
+namespace {
+
+constexpr size_t kBlockSlack = 40;  // room to move the start to a 16-byte boundary
+constexpr uintptr_t kAlignment = 16;
+
+const BufferAllocator kHeapAllocator{&std::malloc, &std::free};
+
+bool SupportedSize(int width, int height) {
+  return width >= 2 && height >= 2 && width <= CColorConverter::kMaxSide &&
+         height <= CColorConverter::kMaxSide && width % 2 == 0 && height % 2 == 0;
+}
+
+// Writes one field image, top field row last: stored row r is picture row firstLumaRow - 2r.
+// Output rows 2j and 2j+1 share chroma row firstChromaRow - 2j.
+void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
+                  ptrdiff_t lumaStride, ptrdiff_t chromaStride, int firstLumaRow,
+                  int firstChromaRow, uint8_t* out) {
+  const int rows = height / 2;
+  const ptrdiff_t pitch = ptrdiff_t{3} * width;
+  for (int r = 0; r < rows; ++r) {
+    const ptrdiff_t lumaRow = firstLumaRow - 2 * r;
+    const ptrdiff_t chromaRow = std::max(firstChromaRow - 2 * (r / 2), 0);
+    kernel(p.y + lumaRow * lumaStride, p.cb + chromaRow * chromaStride,
+           p.cr + chromaRow * chromaStride, out + r * pitch, width);
+  }
+}
+
+}  // namespace
+
+CColorConverter::CColorConverter() : CColorConverter(kHeapAllocator) {}
+
+CColorConverter::CColorConverter(BufferAllocator allocator) : allocator_(allocator) {}
+
+CColorConverter::~CColorConverter() {
+  FreeBuffers();
+  notReady_ = 1;
+}
+
+void CColorConverter::FreeBuffers() {
+  if (evenBlock_ != nullptr) allocator_.release(evenBlock_);
+  if (oddBlock_ != nullptr) allocator_.release(oddBlock_);
+  evenBlock_ = oddBlock_ = nullptr;
+  evenFieldBuffer_ = oddFieldBuffer_ = nullptr;
+  width_ = height_ = 0;
+}
+
+uint8_t* CColorConverter::AllocateZeroed(void** block, size_t usable) {
+  *block = allocator_.allocate(usable + kBlockSlack);
+  if (*block == nullptr) return nullptr;
+  const auto start = (reinterpret_cast<uintptr_t>(*block) + kAlignment - 1) & ~(kAlignment - 1);
+  auto* aligned = reinterpret_cast<uint8_t*>(start);
+  std::memset(aligned, 0, usable);
+  return aligned;
+}
+
+int CColorConverter::AllocateBuffers(int width, int height) {
+  FreeBuffers();
+  notReady_ = 1;
+  if (!SupportedSize(width, height)) return 0;
+  const size_t usable = UsableBufferBytes(width, height);
+  evenFieldBuffer_ = AllocateZeroed(&evenBlock_, usable);
+  if (evenFieldBuffer_ == nullptr) return 0;
+  oddFieldBuffer_ = AllocateZeroed(&oddBlock_, usable);
+  if (oddFieldBuffer_ == nullptr) return 0;
+  width_ = width;
+  height_ = height;
+  notReady_ = 0;
+  return 1;
+}
+
+void CColorConverter::ConvertFields(const YuvPlanes& picture, int width, int height,
+                                    int lumaStride, int chromaStride, uint8_t** evenImage,
+                                    uint8_t** oddImage) {
+  ConvertFieldsUsing(BestPath(), picture, width, height, lumaStride, chromaStride, evenImage,
+                     oddImage);
+}
+
+void CColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& picture,
+                                         int width, int height, int lumaStride,
+                                         int chromaStride, uint8_t** evenImage,
+                                         uint8_t** oddImage) {
+  if (chromaStride == 0) chromaStride = lumaStride >> 1;
+  const bool usable = notReady_ == 0 && width == width_ && height == height_ &&
+                      lumaStride >= width && chromaStride >= width / 2 &&
+                      picture.y != nullptr && picture.cb != nullptr && picture.cr != nullptr;
+  if (usable) {
+    const RowKernel kernel = KernelFor(path);
+    ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 2,
+                 height / 2 - 2, evenFieldBuffer_);
+    ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 1,
+                 height / 2 - 1, oddFieldBuffer_);
+  }
+  *evenImage = evenFieldBuffer_;
+  *oddImage = oddFieldBuffer_;
+}
+
+}  // namespace orvix

@@ -1,0 +1,96 @@
+// Thirty-two pixels per step with 256-bit registers. Built with -mavx2 for this file only and
+// called only after the processor has been found to support AVX2.
+
+#include <immintrin.h>
+
+#include <array>
+
+#include "render/pixel_arithmetic.h"
+#include "render/row_kernels.h"
+
+namespace orvix {
+namespace {
+
+// Byte-shuffle masks that place one colour plane's bytes into one 16-byte chunk of packed BGR
+// output (per 128-bit lane: 16 pixels give chunks 0, 1, 2). 0x80 leaves the byte zero.
+using ShuffleMask = std::array<int8_t, 32>;
+
+constexpr ShuffleMask MakeMask(int chunk, int channel) {
+  ShuffleMask m{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int i = 0; i < 16; ++i) {
+      const int outByte = chunk * 16 + i;
+      m[lane * 16 + i] = (outByte % 3 == channel) ? static_cast<int8_t>(outByte / 3)
+                                                   : static_cast<int8_t>(-128);
+    }
+  }
+  return m;
+}
+
+alignas(32) constexpr std::array<ShuffleMask, 9> kMasks = {
+    MakeMask(0, 0), MakeMask(0, 1), MakeMask(0, 2), MakeMask(1, 0), MakeMask(1, 1),
+    MakeMask(1, 2), MakeMask(2, 0), MakeMask(2, 1), MakeMask(2, 2)};
+
+inline __m256i Mask(int i) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kMasks[i].data()));
+}
+
+// Blue, green and red bytes of 32 pixels in order (lane 0: pixels 0..15, lane 1: 16..31)
+// written as 96 bytes of packed pixels.
+inline void StoreBgr96(__m256i b, __m256i g, __m256i r, uint8_t* out) {
+  __m256i chunk[3];
+  for (int k = 0; k < 3; ++k) {
+    chunk[k] = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(b, Mask(3 * k)), _mm256_shuffle_epi8(g, Mask(3 * k + 1))),
+        _mm256_shuffle_epi8(r, Mask(3 * k + 2)));
+  }
+  auto* dst = reinterpret_cast<__m256i*>(out);
+  _mm256_storeu_si256(dst + 0, _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));
+  _mm256_storeu_si256(dst + 1, _mm256_permute2x128_si256(chunk[2], chunk[0], 0x30));
+  _mm256_storeu_si256(dst + 2, _mm256_permute2x128_si256(chunk[1], chunk[2], 0x31));
+}
+
+inline __m256i LoadChroma16(const uint8_t* p) {
+  const __m256i s = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm256_slli_epi16(_mm256_sub_epi16(s, _mm256_set1_epi16(pixel::kChromaZero)), 3);
+}
+
+}  // namespace
+
+void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr,
+                    int width) {
+  const __m256i black = _mm256_set1_epi8(pixel::kLumaBlack);
+  const __m256i luma = _mm256_set1_epi16(pixel::kLumaFactor);
+  const __m256i crRed = _mm256_set1_epi16(pixel::kCrToRed);
+  const __m256i cbGreen = _mm256_set1_epi16(pixel::kCbToGreen);
+  const __m256i crGreen = _mm256_set1_epi16(pixel::kCrToGreen);
+  const __m256i cbBlue = _mm256_set1_epi16(pixel::kCbToBlue);
+  int x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const __m256i yb =
+        _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x)), black);
+    const __m256i ytLow = _mm256_mulhi_epi16(
+        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(yb)), 3), luma);
+    const __m256i ytHigh = _mm256_mulhi_epi16(
+        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(yb, 1)), 3), luma);
+    const __m256i u = LoadChroma16(cb + x / 2);
+    const __m256i v = LoadChroma16(cr + x / 2);
+    const __m256i rc = _mm256_mulhi_epi16(v, crRed);
+    const __m256i gc =
+        _mm256_adds_epi16(_mm256_mulhi_epi16(u, cbGreen), _mm256_mulhi_epi16(v, crGreen));
+    const __m256i bc = _mm256_mulhi_epi16(u, cbBlue);
+    // Unpacking works within 128-bit lanes: reorder the chroma quarters first so that the
+    // doubled samples come out in pixel order, and the packed bytes back into order after.
+    auto channel = [&](__m256i c) {
+      const __m256i q = _mm256_permute4x64_epi64(c, 0xD8);
+      const __m256i packed =
+          _mm256_packus_epi16(_mm256_adds_epi16(ytLow, _mm256_unpacklo_epi16(q, q)),
+                              _mm256_adds_epi16(ytHigh, _mm256_unpackhi_epi16(q, q)));
+      return _mm256_permute4x64_epi64(packed, 0xD8);
+    };
+    StoreBgr96(channel(bc), channel(gc), channel(rc), bgr + 3 * x);
+  }
+  pixel::ConvertRowTail(y, cb, cr, bgr, x, width);
+}
+
+}  // namespace orvix
