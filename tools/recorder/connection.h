@@ -1,0 +1,52 @@
+#pragma once
+// The sending side of one client connection. Every message leaves whole and in order; a
+// send waits for the socket in bounded steps so that a stop request is seen even when the
+// client has stopped reading. The fault modes that change how bytes leave (one byte per
+// write, a stall that sends nothing more) live here because they apply to every message.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvix::recorder {
+
+class Connection {
+ public:
+  Connection(int fd, const std::atomic<bool>& stop) : fd_(fd), stop_(stop) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int fd() const { return fd_; }
+  bool broken() const { return broken_; }
+
+  void SetDribble(bool on) { dribble_ = on; }
+  // From now on nothing is sent; the connection stays open.
+  void Stall() { stalled_ = true; }
+  bool stalled() const { return stalled_; }
+
+  // Header (both marks 1, headerLength 20) and body. False when the connection broke.
+  bool SendMessage(uint16_t messageId, const uint8_t* body, size_t length);
+  bool SendMessage(uint16_t messageId, const std::vector<uint8_t>& body) {
+    return SendMessage(messageId, body.data(), body.size());
+  }
+  // A header whose bodyLength is `announced`, with no body behind it.
+  bool SendHeaderOnly(uint16_t messageId, uint32_t announced);
+  bool SendRaw(const uint8_t* bytes, size_t length);
+
+  uint64_t bytesSent() const { return bytesSent_; }
+
+ private:
+  bool WaitWritable();
+
+  int fd_;
+  const std::atomic<bool>& stop_;
+  bool dribble_ = false;
+  bool stalled_ = false;
+  bool broken_ = false;
+  uint64_t bytesSent_ = 0;
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace orvix::recorder

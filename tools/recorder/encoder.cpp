@@ -1,0 +1,101 @@
+#include "tools/recorder/encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include "media/media_record.h"
+
+namespace orvix::recorder {
+
+H264Encoder::H264Encoder() = default;
+
+H264Encoder::~H264Encoder() {
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+  avcodec_free_context(&context_);
+}
+
+bool H264Encoder::Open(const EncoderSettings& s) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec) {
+    error_ = "libx264 encoder not available in libavcodec";
+    return false;
+  }
+  context_ = avcodec_alloc_context3(codec);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!context_ || !frame_ || !packet_) {
+    error_ = "out of memory";
+    return false;
+  }
+  context_->width = s.width;
+  context_->height = s.height;
+  context_->pix_fmt = AV_PIX_FMT_YUV420P;
+  context_->time_base = AVRational{s.framesPerSecondDen, s.framesPerSecondNum};
+  context_->framerate = AVRational{s.framesPerSecondNum, s.framesPerSecondDen};
+  // Key frames are forced by the caller; the encoder never inserts one of its own.
+  context_->gop_size = 100000;
+  context_->keyint_min = 100000;
+  context_->max_b_frames = 0;
+  context_->thread_count = 1;
+  context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(context_->priv_data, "preset", "ultrafast", 0);
+  av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
+  av_opt_set(context_->priv_data, "profile", "baseline", 0);
+  av_opt_set(context_->priv_data, "forced-idr", "1", 0);
+  av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+  if (avcodec_open2(context_, codec, nullptr) < 0) {
+    error_ = "libx264 refused the settings";
+    return false;
+  }
+  frame_->format = AV_PIX_FMT_YUV420P;
+  frame_->width = s.width;
+  frame_->height = s.height;
+  if (av_frame_get_buffer(frame_, 32) < 0) {
+    error_ = "out of memory";
+    return false;
+  }
+  std::vector<uint8_t> units;
+  ForEachAnnexBUnit(context_->extradata, static_cast<size_t>(context_->extradata_size),
+                    [&](const uint8_t* u, size_t n) {
+                      const uint8_t type = u[0] & 0x1F;
+                      if (type == kUnitTypeSps || type == kUnitTypePps) AppendLengthPrefixedUnit(units, u, n);
+                    });
+  if (units.empty()) {
+    error_ = "the encoder gave no parameter sets";
+    return false;
+  }
+  MediaRecordFields fields;
+  fields.sampleFlags = SAMPLE_CONFIG;
+  WriteMediaRecord(fields, units.data(), units.size(), configRecord_);
+  return true;
+}
+
+PictureBuffer H264Encoder::Picture() {
+  PictureBuffer p;
+  if (av_frame_make_writable(frame_) < 0) return p;
+  for (int i = 0; i < 3; ++i) {
+    p.planes[i] = frame_->data[i];
+    p.strides[i] = frame_->linesize[i];
+  }
+  p.width = frame_->width;
+  p.height = frame_->height;
+  return p;
+}
+
+bool H264Encoder::Encode(bool keyFrame, EncodedPicture& out) {
+  frame_->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  frame_->pts = pts_++;
+  if (avcodec_send_frame(context_, frame_) < 0) return false;
+  if (avcodec_receive_packet(context_, packet_) < 0) return false;
+  out.payload.clear();
+  out.keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+  ForEachAnnexBUnit(packet_->data, static_cast<size_t>(packet_->size),
+                    [&](const uint8_t* u, size_t n) { AppendLengthPrefixedUnit(out.payload, u, n); });
+  av_packet_unref(packet_);
+  return !out.payload.empty();
+}
+
+}  // namespace orvix::recorder

@@ -1,0 +1,43 @@
+#pragma once
+// The fault flags, counted against the media records sent on one connection.
+
+#include <cstdint>
+
+#include "tools/recorder/options.h"
+
+namespace orvix::recorder {
+
+struct FaultActions {
+  bool close = false;
+  bool garbage = false;
+  bool oversize = false;
+  bool stall = false;
+};
+
+class FaultPlan {
+ public:
+  explicit FaultPlan(const FaultOptions& options) : options_(options) {}
+
+  // Called after each media record has been sent.
+  FaultActions OnMediaRecordSent() {
+    ++records_;
+    FaultActions a;
+    a.close = records_ == options_.closeAfterRecords;
+    a.garbage = records_ == options_.garbageAfterRecords;
+    a.oversize = records_ == options_.oversizeAfterRecords;
+    a.stall = records_ == options_.stallAfterRecords;
+    return a;
+  }
+
+ private:
+  FaultOptions options_;
+  uint64_t records_ = 0;
+};
+
+// 64 bytes that can never be read as a header with both marks 1.
+inline constexpr uint8_t kGarbageByte = 0xE5;
+inline constexpr int kGarbageLength = 64;
+// A body larger than any buffer of the client (and than its whole byte queue).
+inline constexpr uint32_t kOversizeBodyLength = 0x80000000u;
+
+}  // namespace orvix::recorder

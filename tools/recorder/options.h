@@ -1,0 +1,74 @@
+#pragma once
+// The simulator's command line: every behaviour a test or demo can ask of the recorder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/response_bodies.h"
+
+namespace orvix::recorder {
+
+enum class PictureLayout {
+  kFields,  // upper channels on the even rows, lower channels on the odd rows
+  kPlain,   // an ordinary 2x2 picture, for tests of how the client copes with it
+};
+
+// How a refused login is answered; nullopt = logins are checked normally.
+struct LoginFailure {
+  bool nak = false;   // NAK of REQ_LOGIN
+  uint16_t code = 0;  // RSP_ERROR with this code when !nak
+};
+
+struct FaultOptions {
+  uint64_t closeAfterRecords = 0;     // 0 = never
+  uint64_t garbageAfterRecords = 0;   // 0 = never
+  uint64_t oversizeAfterRecords = 0;  // 0 = never
+  uint64_t stallAfterRecords = 0;     // 0 = never
+  bool dribble = false;
+  uint32_t loginDelayMs = 0;
+};
+
+struct RecorderOptions {
+  uint16_t port = 9000;
+  std::string bindAddress = "0.0.0.0";
+  std::string user = "admin";
+  std::string password = "1234";
+  std::optional<LoginFailure> failLogin;
+  int32_t zoneMinutes = 0;
+  std::optional<TimeInfo> dst;  // zone offset left 0 here; the rule and shift only
+  uint32_t channels = 16;
+  bool pal = false;
+  int width = 704;
+  int height = 0;  // 0 = 480 NTSC, 576 PAL
+  PictureLayout layout = PictureLayout::kFields;
+  int gopFrames = 30;
+  double recordingDays = 2.0;
+  uint32_t rangeRefreshSeconds = 60;
+  uint32_t windowGops = 1;
+  bool audio = false;
+  bool quiet = false;
+  std::string logFile;
+  FaultOptions faults;
+
+  int pictureHeight() const { return height > 0 ? height : (pal ? 576 : 480); }
+  uint32_t frameTicks() const { return pal ? 3600u : 3003u; }
+};
+
+struct ParseResult {
+  bool ok = false;
+  bool help = false;
+  std::string error;
+  RecorderOptions options;
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+// The --help text.
+std::string HelpText();
+
+// "M.W.D.DAY.H,M.W.D.DAY.H,SHIFT": start rule, end rule, shift in minutes. Fails on text
+// that is not that shape or on values that do not fit their bytes.
+bool ParseDstRule(const std::string& text, TimeInfo& out);
+
+}  // namespace orvix::recorder

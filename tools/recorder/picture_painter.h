@@ -1,0 +1,42 @@
+#pragma once
+// Paints the one picture that carries a group's four channels. With the field layout the
+// upper two channels sit side by side on the even rows and the lower two on the odd rows
+// (chroma rows likewise: even chroma rows belong to the upper channels), because the client
+// splits each picture into its even and odd fields and stacks them with the even field on
+// top; each channel then shows as an ordinary quadrant, right side up.
+
+#include <cstdint>
+#include <optional>
+
+#include "tools/recorder/options.h"
+
+namespace orvix::recorder {
+
+// A planar 4:2:0 picture to paint into; the painter never allocates.
+struct PictureBuffer {
+  uint8_t* planes[3] = {nullptr, nullptr, nullptr};  // Y, Cb, Cr
+  int strides[3] = {0, 0, 0};
+  int width = 0;   // multiple of 16
+  int height = 0;  // multiple of 4
+};
+
+struct Yuv {
+  uint8_t y, u, v;
+};
+
+// The background colour of channel 1..16: sixteen hues, far enough apart to tell apart
+// after compression.
+Yuv ChannelColour(uint32_t channel);
+
+struct ChannelContent {
+  uint32_t channel = 0;      // 1..16
+  uint32_t frame = 0;        // counts up per frame on the connection
+  uint32_t seconds = 0;      // moment shown, seconds since 1970 (UTC)
+  bool recorded = false;     // playback: the marker carries the moment too
+};
+
+// Paints the four channels of `group` (channels 4g+1 .. 4g+4).
+void PaintGroupPicture(const PictureBuffer& picture, PictureLayout layout, int group, uint32_t frame,
+                       uint32_t seconds, bool recorded);
+
+}  // namespace orvix::recorder

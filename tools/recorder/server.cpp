@@ -1,0 +1,140 @@
+#include "tools/recorder/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "link/byte_order.h"
+#include "link/error_codes.h"
+#include "link/message_ids.h"
+#include "link/packet_header.h"
+#include "tools/recorder/recorder_time.h"
+#include "tools/recorder/session.h"
+
+namespace orvix::recorder {
+namespace {
+
+// The loop wakes at least this often, to grow the recording and see the stop flag.
+constexpr int kMaxPollMs = 200;
+
+std::string PeerName(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return "?";
+  char text[INET_ADDRSTRLEN] = "?";
+  ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+}  // namespace
+
+Server::Server(const RecorderOptions& options, RequestLog& log)
+    : options_(options),
+      log_(log),
+      recording_(NowSeconds(), static_cast<int64_t>(options.recordingDays * 86400.0),
+                 options.rangeRefreshSeconds) {}
+
+Server::~Server() {
+  session_.reset();
+  if (listenFd_ >= 0) ::close(listenFd_);
+  for (int fd : wakePipe_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool Server::Listen() {
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error_ = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd_ < 0) {
+    error_ = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  const int one = 1;
+  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(options_.port);
+  if (::inet_pton(AF_INET, options_.bindAddress.c_str(), &a.sin_addr) != 1) {
+    error_ = "bad bind address: " + options_.bindAddress;
+    return false;
+  }
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 8) != 0) {
+    error_ = "cannot listen on port " + std::to_string(options_.port) + ": " + std::strerror(errno);
+    return false;
+  }
+  socklen_t len = sizeof a;
+  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  return true;
+}
+
+void Server::Stop() {
+  stop_.store(true, std::memory_order_relaxed);
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(wakePipe_[1], &byte, 1);
+}
+
+void Server::CloseSession() {
+  if (!session_) return;
+  log_.Event("client_closed", {});
+  session_.reset();
+}
+
+void Server::AcceptClient() {
+  const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (session_) {
+    log_.Event("client_refused", {{"peer", PeerName(fd), true}});
+    uint8_t message[kPacketHeaderSize + 4] = {};
+    WritePacketHeader(MakeHeader(RSP_ERROR, 4), message);
+    WriteU16LE(message + kPacketHeaderSize, kErrConnectionFull);
+    [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+    return;
+  }
+  log_.Event("client_connected", {{"peer", PeerName(fd), true}});
+  session_ = std::make_unique<Session>(fd, options_, recording_, log_, stop_);
+  if (!session_->Start()) CloseSession();
+}
+
+int Server::Run() {
+  while (!stop_.load(std::memory_order_relaxed)) {
+    pollfd fds[3] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, POLLIN, 0}};
+    int timeout = kMaxPollMs;
+    if (session_) {
+      fds[2].fd = session_->fd();
+      if (const auto due = session_->NextDue()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
+        timeout = static_cast<int>(std::clamp<int64_t>(wait, 0, kMaxPollMs));
+      }
+    }
+    const int r = ::poll(fds, session_ ? 3 : 2, timeout);
+    if (r < 0 && errno != EINTR) break;
+    if (stop_.load(std::memory_order_relaxed)) break;
+    if (r > 0 && (fds[1].revents & POLLIN)) AcceptClient();
+    if (session_ && r > 0 && fds[2].fd == session_->fd() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (!session_->OnReadable()) {
+        CloseSession();
+        continue;
+      }
+    }
+    if (session_ && !session_->OnTimer()) CloseSession();
+  }
+  CloseSession();
+  return 0;
+}
+
+}  // namespace orvix::recorder

@@ -1,0 +1,91 @@
+#pragma once
+// One client connection from accept to close: reads and answers requests, runs the live
+// stream or the playback, applies the fault flags. Single-threaded: the server's loop calls
+// OnReadable when the socket has bytes and OnTimer when NextDue has come, so nothing here is
+// shared with another thread except the stop flag the connection's sends look at.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/recorder/connection.h"
+#include "tools/recorder/faults.h"
+#include "tools/recorder/options.h"
+#include "tools/recorder/playback_window.h"
+#include "tools/recorder/recording.h"
+#include "tools/recorder/request_log.h"
+#include "tools/recorder/request_reader.h"
+#include "tools/recorder/stream_producer.h"
+
+namespace orvix::recorder {
+
+using Clock = std::chrono::steady_clock;
+
+class Session {
+ public:
+  Session(int fd, const RecorderOptions& options, const Recording& recording, RequestLog& log,
+          const std::atomic<bool>& stop);
+
+  // False when the encoder cannot be opened; the connection is then closed at once.
+  bool Start();
+
+  // Both return false when the connection is to be closed.
+  bool OnReadable();
+  bool OnTimer();
+
+  int fd() const { return connection_.fd(); }
+  // When OnTimer next has work; nullopt = only a request can bring new work.
+  std::optional<Clock::time_point> NextDue() const;
+
+ private:
+  enum class Mode { kIdle, kLive, kPlayback, kEnded };
+
+  bool Handle(const ReceivedRequest& r);
+  bool AnswerLogin();
+  bool SendAck(uint16_t messageId, uint16_t ackedId);
+  bool SendError(uint16_t code);
+  bool SendRange();
+  bool SendTimeInfo();
+  bool SendDeviceInfo();
+  bool StartLive(int group);
+  bool StartPlayback(const ReceivedRequest& r);
+  bool SearchTime(const ReceivedRequest& r);
+  bool SendFrame();
+  bool SendMessages(std::vector<StreamMessage>& messages);
+  bool GroupAllowed(int group) const;
+
+  const RecorderOptions& options_;
+  const Recording& recording_;
+  RequestLog& log_;
+  Connection connection_;
+  RequestReader reader_;
+  StreamProducer producer_;
+  FaultPlan faults_;
+  PlaybackWindow window_;
+  std::vector<StreamMessage> messages_;
+
+  bool loggedIn_ = false;
+  int refusedBeforeLogin_ = 0;
+  std::optional<Clock::time_point> loginAnswerDue_;
+  bool loginPending_ = false;
+  std::optional<int64_t> rangeSentLast_;  // the last moment of the range the client knows
+
+  Mode mode_ = Mode::kIdle;
+  int group_ = 0;
+  bool keyFrameNext_ = true;
+  int framesInGroup_ = 0;
+  // Live pacing: frame k of the stream is due at anchor_ + k frame periods.
+  Clock::time_point anchor_;
+  uint64_t framesSinceAnchor_ = 0;
+  // Playback position: the recorded second it started from, plus 90 kHz ticks played.
+  int64_t playSecond_ = 0;
+  uint64_t playTicks_ = 0;
+  uint32_t searchCount_ = 0;
+  std::string pendingUser_, pendingPassword_;
+};
+
+}  // namespace orvix::recorder

@@ -1,0 +1,73 @@
+#include "tools/recorder/stream_producer.h"
+
+#include "link/message_ids.h"
+#include "media/media_record.h"
+#include "media/stream_info_record.h"
+#include "tools/recorder/picture_painter.h"
+#include "tools/recorder/recorder_time.h"
+
+namespace orvix::recorder {
+
+std::u16string CameraTitle(uint32_t channel) {
+  std::u16string t = u"Camera 00";
+  t[7] = static_cast<char16_t>(u'0' + channel / 10);
+  t[8] = static_cast<char16_t>(u'0' + channel % 10);
+  return t;
+}
+
+StreamProducer::StreamProducer(const RecorderOptions& options) : options_(options) {}
+
+bool StreamProducer::Open() {
+  EncoderSettings s;
+  s.width = options_.width;
+  s.height = options_.pictureHeight();
+  if (options_.pal) {
+    s.framesPerSecondNum = 25;
+    s.framesPerSecondDen = 1;
+  }
+  return encoder_.Open(s);
+}
+
+bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessage>& out) {
+  const PictureBuffer picture = encoder_.Picture();
+  if (!picture.planes[0]) return false;
+  const auto seconds = static_cast<uint32_t>(f.seconds);
+  PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
+  if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+
+  if (picture_.keyFrame) {
+    StreamInfoFields info;
+    info.channelGroup = static_cast<uint32_t>(f.group);
+    const PackedMoment at = PackSeconds(f.seconds);
+    info.date = at.date;
+    info.time = at.time;
+    for (size_t i = 0; i < kTitleCount; ++i) info.titles[i] = CameraTitle(static_cast<uint32_t>(4 * f.group + i + 1));
+    info.configRecord = encoder_.ConfigRecord();
+    out.push_back({f.playback ? uint16_t{RSP_PLAY_INFO} : uint16_t{RSP_LIVE_INFO}, BuildStreamInfoRecord(info), false});
+  }
+
+  const uint16_t mediaId = f.playback ? RSP_PLAY_MEDIA : RSP_LIVE_MEDIA;
+  MediaRecordFields video;
+  video.sampleFlags = picture_.keyFrame ? SAMPLE_SYNC_POINT : 0;
+  video.timeStamp = static_cast<uint32_t>(ticks_);
+  StreamMessage media{mediaId, {}, true};
+  WriteMediaRecord(video, picture_.payload.data(), picture_.payload.size(), media.body);
+  out.push_back(std::move(media));
+
+  if (options_.audio) {
+    audio_.clear();
+    tone_.Generate(f.group, options_.frameTicks(), audio_);
+    MediaRecordFields sound;
+    sound.streamType = kStreamTypeAudio;
+    sound.timeStamp = static_cast<uint32_t>(ticks_);
+    StreamMessage record{mediaId, {}, true};
+    WriteMediaRecord(sound, audio_.data(), audio_.size(), record.body);
+    out.push_back(std::move(record));
+  }
+
+  ++frames_;
+  ticks_ += options_.frameTicks();
+  return true;
+}
+
+}  // namespace orvix::recorder

@@ -1,0 +1,58 @@
+#pragma once
+// Makes the messages of one video frame for the current group: a stream-info record in front
+// of every key frame (the client's shown time only moves when one arrives), the media
+// record, and with audio on one audio record covering the frame's playing time. One
+// producer serves a whole connection, so time stamps rise across group changes, live and
+// playback, and the parameter sets never change.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/recorder/audio_tone.h"
+#include "tools/recorder/encoder.h"
+#include "tools/recorder/options.h"
+
+namespace orvix::recorder {
+
+struct StreamMessage {
+  uint16_t id = 0;
+  std::vector<uint8_t> body;
+  bool mediaRecord = false;  // counts for the fault flags
+};
+
+struct FrameRequest {
+  int group = 0;
+  bool playback = false;
+  int64_t seconds = 0;  // moment shown (live: now; playback: the recorded moment)
+  bool keyFrame = false;
+};
+
+class StreamProducer {
+ public:
+  explicit StreamProducer(const RecorderOptions& options);
+
+  bool Open();
+  const std::string& error() const { return encoder_.error(); }
+
+  // Appends the frame's messages to `out`. False on an encoder failure.
+  bool ProduceFrame(const FrameRequest& frame, std::vector<StreamMessage>& out);
+
+  uint64_t framesProduced() const { return frames_; }
+  const std::vector<uint8_t>& ConfigRecord() const { return encoder_.ConfigRecord(); }
+
+ private:
+  const RecorderOptions& options_;
+  H264Encoder encoder_;
+  ToneGenerator tone_;
+  EncodedPicture picture_;
+  std::vector<uint8_t> audio_;
+  uint64_t frames_ = 0;
+  uint64_t ticks_ = 0;  // 90 kHz stream clock of the connection; its low 32 bits go out
+};
+
+// The camera title of channel 1..16.
+std::u16string CameraTitle(uint32_t channel);
+
+}  // namespace orvix::recorder
