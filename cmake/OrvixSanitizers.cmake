@@ -9,3 +9,9 @@ if(ORVIX_SANITIZE)
   add_link_options(-fsanitize=${ORVIX_SANITIZE})
   message(STATUS "orvix: building with -fsanitize=${ORVIX_SANITIZE}")
 endif()
+
+# Fuzzing instruments every library for coverage; the fuzz targets add libFuzzer's main.
+if(ORVIX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()

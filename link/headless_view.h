@@ -53,6 +53,15 @@ class HeadlessView : public ViewOperations {
   std::string ReadLoginId() override { return loginId; }
   std::string ReadLoginPassword() override { return loginPassword; }
 
+  // Forgets every recorded call (the settings stay).
+  void ClearRecords() {
+    std::lock_guard guard(lock_);
+    statusHistory_.clear();
+    messageBoxes_.clear();
+    controlTexts_.clear();
+    enabled_.clear();
+  }
+
   // Snapshots for the caller.
   std::vector<std::string> StatusHistory() const { return Get(statusHistory_); }
   std::string Status() const {
