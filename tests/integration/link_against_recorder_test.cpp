@@ -1,0 +1,181 @@
+// The viewer's link against the recorder simulator over loopback: login chain, every login
+// outcome, and the simulator's faults, each ending in its status text and a clean state
+// from which Connect works again.
+
+#include <gtest/gtest.h>
+
+#include "link/connection.h"
+#include "link/control_ids.h"
+#include "link/headless_view.h"
+#include "media/decode_thread.h"
+#include "tests/support/event_pump.h"
+#include "tests/tools/support/running_recorder.h"
+
+namespace orvix {
+namespace {
+
+using test::PumpFor;
+using test::PumpUntil;
+using test::RunningRecorder;
+using test::TestOptions;
+
+class CountingTimers : public TimerService {
+ public:
+  void StartTimer(int id, int) override { running[id] = true; }
+  void StopTimer(int id) override { running[id] = false; }
+  std::map<int, bool> running;
+};
+
+struct Client {
+  HeadlessView view;
+  CountingTimers timers;
+  LinkState state;
+  Connection connection{view, timers, state};
+  DecodeThread decode{connection.records(), connection.decodeEvent()};
+
+  explicit Client(uint16_t port, const std::string& password = "1234") {
+    state.Initialise();
+    connection.SetDecodeWorker(&decode);
+    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
+    view.loginId = "admin";
+    view.loginPassword = password;
+  }
+  bool Records(uint64_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000)) {
+    return PumpUntil([&] { return decode.Totals().records >= n; }, timeout);
+  }
+  bool StatusBecomes(const std::string& text) {
+    return PumpUntil([&] { return view.Status() == text; }, std::chrono::milliseconds(8000));
+  }
+  void ExpectIdle() {
+    EXPECT_FALSE(connection.HasWorkers());
+    EXPECT_TRUE(connection.records().IsEmpty());
+    EXPECT_FALSE(connection.bytes().IsOpen());
+    EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  }
+};
+
+TEST(LinkAgainstRecorder, LoginChainClockAndLiveStream) {
+  auto options = TestOptions();
+  options.channels = 8;
+  options.pal = true;
+  options.zoneMinutes = 60;
+  TimeInfo dst;
+  ASSERT_TRUE(recorder::ParseDstRule("3.5.0.0.2,10.5.0.0.3,60", dst));
+  options.dst = dst;
+  RunningRecorder recorder(options);
+  ASSERT_TRUE(recorder.listening());
+
+  Client c(recorder.port());
+  c.connection.Connect();
+  ASSERT_TRUE(c.Records(25));
+  EXPECT_EQ(c.view.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", "CONNECTION SUCCESS"}));
+  EXPECT_EQ(c.view.ChannelButtons(), 8u);
+  EXPECT_EQ(c.state.frameTicks, kFrameTicksPal);
+  EXPECT_GE(c.decode.Totals().keyFrames, 2u);
+  EXPECT_TRUE(c.timers.running[timer::TIMER_KEEPALIVE]);
+  const TimeManager::Rules rules = c.connection.clock().Snapshot();
+  EXPECT_EQ(rules.zoneOffset, 60);
+  EXPECT_EQ(rules.dstEnabled, 1u);
+  EXPECT_EQ(rules.dstStartWeek, 5);
+  EXPECT_EQ(rules.dstEndHour, 3);
+  EXPECT_EQ(c.connection.parameterSets().Length() > 0, true);
+  EXPECT_NE(c.view.Titles()[0][0], 0);
+  EXPECT_EQ(c.view.ControlText(control::kRecordedStartText).size(), 22u);  // "YYYY/MM/DD hh:mm:ss \r\n"
+  EXPECT_NE(c.state.searchPositionDate, 0u);
+  c.connection.Disconnect();
+  EXPECT_EQ(c.view.Status(), "DISCONNECTED");
+  c.ExpectIdle();
+}
+
+TEST(LinkAgainstRecorder, EveryLoginOutcomeShowsItsText) {
+  struct Case {
+    recorder::LoginFailure failure;
+    const char* status;
+  } cases[] = {
+      {{true, 0}, "CONNECTION FAILURE"}, {{false, 1}, "ERR UNAUTH CONN."},
+      {{false, 2}, "ERR UNKNOWN USER."}, {{false, 3}, "ERR WRONG PASSWORD."},
+      {{false, 4}, "ERR CONNECTION FULL."}, {{false, 5}, "ERR NVALID CHANNEL."},
+      {{false, 6}, "ERR UPDATE ERROR."}, {{false, 7}, "end of data."},
+      {{false, 8}, "ERR CODEC NODATA"}, {{false, 255}, "ERR UNKNWON."},
+  };
+  for (const Case& k : cases) {
+    auto options = TestOptions();
+    options.failLogin = k.failure;
+    RunningRecorder recorder(options);
+    Client c(recorder.port());
+    c.connection.Connect();
+    EXPECT_TRUE(c.StatusBecomes(k.status)) << k.status << " / got " << c.view.Status();
+    EXPECT_EQ(c.decode.Totals().records, 0u);
+    c.connection.Disconnect();
+    c.ExpectIdle();
+  }
+
+  // The simulator's own password check, and a second client while one is served.
+  RunningRecorder recorder(TestOptions());
+  Client wrong(recorder.port(), "bad");
+  wrong.connection.Connect();
+  EXPECT_TRUE(wrong.StatusBecomes("ERR WRONG PASSWORD."));
+  Client second(recorder.port());
+  second.connection.Connect();
+  // The recorder refuses it and closes at once: the closed connection is what shows.
+  EXPECT_TRUE(second.StatusBecomes("CONNECTION FAILURE"));
+  second.ExpectIdle();
+  second.connection.Disconnect();
+  wrong.connection.Disconnect();
+}
+
+TEST(LinkAgainstRecorder, FaultsEndCleanlyAndConnectWorksAgain) {
+  struct Case {
+    const char* name;
+    recorder::FaultOptions faults;
+    const char* status;  // what the operator sees once the fault hits; "" = the stream goes on
+  } cases[] = {
+      {"closed mid live", {.closeAfterRecords = 12}, "CONNECTION FAILURE"},
+      {"oversize body", {.oversizeAfterRecords = 12}, "CONNECTION FAILURE"},
+      {"garbage mid stream", {.garbageAfterRecords = 12}, ""},
+      {"one byte at a time", {.dribble = true}, ""},
+      {"late login answer", {.loginDelayMs = 300}, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto options = TestOptions();
+    options.faults = k.faults;
+    RunningRecorder recorder(options);
+    Client c(recorder.port());
+    c.connection.Connect();
+    if (*k.status) {
+      ASSERT_TRUE(c.StatusBecomes(k.status));
+      c.ExpectIdle();
+    } else {
+      ASSERT_TRUE(c.Records(30, std::chrono::milliseconds(15000)));
+      EXPECT_EQ(c.view.Status(), "CONNECTION SUCCESS");
+      c.connection.Disconnect();
+      c.ExpectIdle();
+    }
+    // The recorder serves the next client; Connect works again at once.
+    const uint64_t before = c.decode.Totals().records;
+    c.connection.Connect();
+    ASSERT_TRUE(c.Records(before + 5, std::chrono::milliseconds(15000)));
+    c.connection.Disconnect();
+    c.ExpectIdle();
+  }
+}
+
+TEST(LinkAgainstRecorder, StalledRecorderKeepsTheOperatorInControl) {
+  auto options = TestOptions();
+  options.faults.stallAfterRecords = 5;
+  RunningRecorder recorder(options);
+  Client c(recorder.port());
+  c.connection.Connect();
+  ASSERT_TRUE(c.Records(5));
+  PumpFor(std::chrono::milliseconds(300));
+  c.connection.OnTimer(timer::TIMER_KEEPALIVE);  // the keep-alive still goes out
+  EXPECT_TRUE(c.connection.IsEstablished());
+  c.connection.Disconnect();
+  EXPECT_EQ(c.view.Status(), "DISCONNECTED");
+  c.ExpectIdle();
+}
+
+}  // namespace
+}  // namespace orvix
