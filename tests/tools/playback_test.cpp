@@ -137,7 +137,9 @@ TEST_F(Playback, ChannelChangeTakesEffectAtTheNextKeyFrame) {
   Play(Search(recording().First() + 60), 0);
   Capture c = PlayWithGoAheads(3);
   ASSERT_TRUE(client_.Send(BuildPlayChannelRequest(2)));
-  c = PlayWithGoAheads(25);
+  // Up to three groups of the old channels may already be under way (two allowed, plus one
+  // per go-ahead): the new group starts at the key frame after them.
+  c = PlayWithGoAheads(45);
   ASSERT_FALSE(c.video.empty());
   bool acked = false;
   for (const Message& m : c.all) acked |= m.id() == ACK && FirstWord(m) == REQ_PLAY_CHANNEL;

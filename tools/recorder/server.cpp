@@ -124,13 +124,12 @@ int Server::Run() {
     const int r = ::poll(fds, session_ ? 3 : 2, timeout);
     if (r < 0 && errno != EINTR) break;
     if (stop_.load(std::memory_order_relaxed)) break;
-    if (r > 0 && (fds[1].revents & POLLIN)) AcceptClient();
-    if (session_ && r > 0 && fds[2].fd == session_->fd() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
-      if (!session_->OnReadable()) {
-        CloseSession();
-        continue;
-      }
+    // The served client first: a client that hung up and connects again at once must find
+    // its old session closed, not be refused as a second client.
+    if (session_ && r > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !session_->OnReadable()) {
+      CloseSession();
     }
+    if (r > 0 && (fds[1].revents & POLLIN)) AcceptClient();
     if (session_ && !session_->OnTimer()) CloseSession();
   }
   CloseSession();

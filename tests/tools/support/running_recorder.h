@@ -2,6 +2,7 @@
 // The simulator's server running on its own thread on a loopback port chosen by the system,
 // stopped and joined when the object goes.
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -16,7 +17,7 @@ inline recorder::RecorderOptions TestOptions() {
   recorder::RecorderOptions o;
   o.port = 0;
   o.bindAddress = "127.0.0.1";
-  o.quiet = true;
+  o.quiet = getenv("RECORDER_VERBOSE") == nullptr;
   o.gopFrames = 10;
   return o;
 }
