@@ -1,0 +1,24 @@
+#include "render/display_widget.h"
+
+#include <QPainter>
+
+#include "render/display_manager.h"
+
+namespace orvix {
+
+DisplayWidget::DisplayWidget(DisplayManager& manager, QWidget* parent)
+    : QWidget(parent), manager_(manager) {
+  setObjectName(QStringLiteral("DISPLAY"));
+  // The picture covers the whole window, so Qt need not clear it first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+DisplayWidget::~DisplayWidget() { manager_.WindowDestroyed(); }
+
+void DisplayWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  manager_.Paint(painter);
+}
+
+}  // namespace orvix

@@ -1,0 +1,246 @@
+#include "render/display_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFontInfo>
+#include <QWidget>
+
+#include "tests/render/display_test_support.h"
+#include "tests/render/marked_frame.h"
+
+namespace orvix {
+namespace {
+
+using test::At;
+using test::Rgb;
+
+constexpr Rgb kGrey{102, 102, 102};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr uint8_t kAllFour[4] = {0, 1, 2, 3};
+constexpr DateTimeRecord kTime{2026, 3, 1, 9, 7, 5, 3, 0};
+// The stamp's rectangle (90, 455, 534, 488) as far as it lies inside the 640 x 480 window.
+const QRect kStamp(QPoint(90, 455), QPoint(533, 479));
+
+class DisplayManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480})); }
+
+  void Submit(const test::MarkedFrame& frame) {
+    const uint32_t mask = display.SubmitFrame(frame.header, frame.pixels.data(), kTime);
+    ASSERT_EQ(mask, 15u) << display.LastRefusal();
+    display.Draw(mask);
+  }
+
+  DisplayManager display;
+};
+
+TEST_F(DisplayManagerTest, Layout2WithoutFrameShowsGreyAndAWhiteGrid) {
+  display.SetLayout(2, kAllFour);
+  const QImage image = display.Snapshot();
+  EXPECT_TRUE(At(image, 100, 100) == kGrey);
+  EXPECT_TRUE(At(image, 500, 400) == kGrey);
+  // The middle lines are shared by two panes, 3 pixels wide.
+  EXPECT_EQ(test::RunLength(image, 320, 100, true, kWhite), 3);
+  EXPECT_EQ(test::RunLength(image, 100, 240, false, kWhite), 3);
+  // No titles, no time stamp yet.
+  EXPECT_EQ(test::CountOther(image, QRect(8, 8, 200, 40), kGrey), 0);
+  EXPECT_EQ(test::CountOther(image, kStamp, kGrey, kWhite), 0);
+}
+
+struct QuadrantCase {
+  int channel;
+  QPoint centre;  // where the channel's colour shows in layout 2
+};
+
+TEST_F(DisplayManagerTest, Layout2ShowsEachQuadrantInItsPaneRightSideUp) {
+  display.SetLayout(2, kAllFour);
+  Submit(test::BuildMarkedFrame(704, 480));
+  const QImage image = display.Snapshot();
+  for (const QuadrantCase& q : {QuadrantCase{0, {160, 150}}, QuadrantCase{1, {480, 150}},
+                                QuadrantCase{2, {160, 400}}, QuadrantCase{3, {480, 400}}}) {
+    SCOPED_TRACE(q.channel);
+    EXPECT_TRUE(test::Near(At(image, q.centre.x(), q.centre.y()), test::ChannelColour(q.channel)));
+    // The band marks the top of each channel's picture: the top of its pane.
+    const int paneTop = q.centre.y() < 240 ? 0 : 240;
+    EXPECT_TRUE(test::Near(At(image, q.centre.x(), paneTop + 15), test::BandColour()));
+    EXPECT_TRUE(test::Near(At(image, q.centre.x(), paneTop + 220), test::ChannelColour(q.channel)));
+  }
+}
+
+TEST_F(DisplayManagerTest, Layout1StretchesOneQuadrantWithoutItsOuterColumns) {
+  const test::MarkedFrame frame = test::BuildMarkedFrame(704, 480);
+  for (uint8_t channel = 0; channel < 4; ++channel) {
+    SCOPED_TRACE(int{channel});
+    display.SetLayout(1, &channel);
+    Submit(frame);
+    const QImage image = display.Snapshot();
+    const Rgb colour = test::ChannelColour(channel);
+    EXPECT_TRUE(test::Near(At(image, 320, 240), colour));
+    EXPECT_TRUE(test::Near(At(image, 320, 30), test::BandColour()));  // top band, upright
+    EXPECT_TRUE(test::Near(At(image, 320, 400), colour));
+    // The black outer columns are cut away: the colour reaches the inner side of the border.
+    const int outerX = channel % 2 == 0 ? 4 : 635;
+    EXPECT_TRUE(test::Near(At(image, outerX, 240), colour));
+  }
+}
+
+TEST_F(DisplayManagerTest, BorderWidthAndColourFollowTheLayout) {
+  display.SetBorderColour(0x0000FF);  // red as 0x00BBGGRR
+  const Rgb red{255, 0, 0};
+  display.SetLayout(2, kAllFour);
+  EXPECT_EQ(test::RunLength(display.Snapshot(), 320, 100, true, red), 3);
+  const uint8_t one = 0;
+  display.SetLayout(1, &one);
+  // The 4-pixel pen is centred on the window's edge: half of it shows.
+  const QImage image = display.Snapshot();
+  EXPECT_EQ(test::RunLength(image, 320, 0, false, red), 2);
+  EXPECT_EQ(test::RunLength(image, 0, 240, true, red), 2);
+  EXPECT_EQ(test::RunLength(image, 639, 240, true, red), 2);
+}
+
+TEST_F(DisplayManagerTest, TitlesStayInsideTheirRectangles) {
+  display.SetShowTitle(true);
+  display.SetTitle(0, u"Entrance");
+  display.SetTitle(3, u"Yard");
+  const test::MarkedFrame flat = test::BuildFlatFrame(704, 480, 0, 128, 0);
+  const Rgb green{0, 128, 0};
+  display.SetLayout(2, kAllFour);
+  Submit(flat);
+  QImage image = display.Snapshot();
+  // Pane 0: (L, T) = (4, 4), s = 52, rectangle 208 x 36; the outline may stray one pixel.
+  const QRect title0(3, 3, 210, 38);
+  const QRect bounds0 = test::BoundsOfOther(image, QRect(3, 3, 310, 230), green);
+  EXPECT_FALSE(bounds0.isNull());
+  EXPECT_TRUE(title0.contains(bounds0)) << bounds0.x() << "," << bounds0.y() << " "
+                                        << bounds0.width() << "x" << bounds0.height();
+  // Pane 3 at (320, 240): its title starts at (324, 244).
+  const QRect bounds3 = test::BoundsOfOther(image, QRect(323, 243, 310, 190), green);
+  EXPECT_TRUE(QRect(323, 243, 210, 38).contains(bounds3));
+  EXPECT_GE(bounds3.left(), 327);  // 4 pixels of margin inside the rectangle
+
+  // Layout 1 writes the title in 16-point type: taller than the 12-point one.
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);
+  Submit(flat);
+  image = display.Snapshot();
+  const QRect bounds1 = test::BoundsOfOther(image, QRect(3, 3, 630, 200), green);
+  EXPECT_TRUE(QRect(3, 3, 4 * 104 + 2, 50).contains(bounds1));
+  EXPECT_GT(bounds1.height(), bounds0.height());
+}
+
+TEST_F(DisplayManagerTest, TimeStampIsDrawnCentredAtTheTopOfItsRectangle) {
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);  // no pane lines cross the stamp
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  const QImage image = display.Snapshot();
+  const Rgb green{0, 128, 0};
+  const QRect bounds = test::BoundsOfOther(image, QRect(4, 250, 632, 227), green);
+  ASSERT_FALSE(bounds.isNull());
+  EXPECT_TRUE(kStamp.adjusted(-1, -1, 1, 1).contains(bounds));
+  EXPECT_LE(bounds.top(), 455 + 4);  // whole inside the window, not cut off at its bottom
+  EXPECT_LE(bounds.bottom(), 478);
+  EXPECT_NEAR((bounds.left() + bounds.right()) / 2.0, (90 + 534) / 2.0, 3);
+}
+
+TEST(DisplayStampTest, FormatsYearToSecond) {
+  EXPECT_EQ(DisplayManager::StampText(kTime), QStringLiteral("2026/03/09 07:05:03"));
+  EXPECT_EQ(DisplayManager::StampText({999, 12, 0, 31, 23, 59, 59, 999}),
+            QStringLiteral("0999/12/31 23:59:59"));
+}
+
+TEST_F(DisplayManagerTest, ResetFillsTheFrameWithGreyAndClearsOverlays) {
+  display.SetShowTitle(true);
+  display.SetLayout(2, kAllFour);
+  Submit(test::BuildFlatFrame(720, 576, 0, 128, 0));
+  display.Reset(true);
+  const QImage image = display.Snapshot();
+  EXPECT_EQ(test::CountOther(image, QRect(4, 4, 310, 230), kGrey), 0);  // no title
+  EXPECT_EQ(test::CountOther(image, QRect(4, 250, 310, 226), kGrey), 0);  // no stamp
+  EXPECT_EQ(display.FrameHeader().header.width, 640);
+  EXPECT_EQ(display.FrameHeader().header.height, 480);
+  EXPECT_EQ(display.FrameHeader().header.sizeImage, 921600u);
+}
+
+TEST_F(DisplayManagerTest, OnlyAChangeOfLayoutClearsTitlesAndStamp) {
+  display.SetShowTitle(true);
+  display.SetLayout(2, kAllFour);
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  const Rgb green{0, 128, 0};
+  display.SetLayout(2, kAllFour);  // same layout: titles stay
+  EXPECT_GT(test::CountOther(display.Snapshot(), QRect(4, 4, 300, 40), green), 0);
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);  // another layout: no titles, no stamp until the next frame
+  const QImage image = display.Snapshot();
+  EXPECT_EQ(test::CountOther(image, QRect(4, 4, 600, 60), green), 0);
+  EXPECT_EQ(test::CountOther(image, kStamp, green, kWhite), 0);
+}
+
+TEST_F(DisplayManagerTest, EmptyPaneGetsNoBorderAndNoTitle) {
+  display.SetShowTitle(true);
+  const uint8_t channels[4] = {0, 1, 0xFF, 3};
+  display.SetLayout(2, channels);
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  const QImage image = display.Snapshot();
+  const Rgb green{0, 128, 0};
+  EXPECT_TRUE(At(image, 0, 360) == green);   // pane 2's left edge
+  EXPECT_TRUE(At(image, 160, 479) == green);  // pane 2's bottom edge
+  EXPECT_EQ(test::CountOther(image, QRect(4, 244, 300, 40), green), 0);
+}
+
+TEST_F(DisplayManagerTest, DrawWithEmptyMaskOnlyRefreshesTheStamp) {
+  display.SetLayout(2, kAllFour);
+  const test::MarkedFrame first = test::BuildFlatFrame(704, 480, 0, 128, 0);
+  Submit(first);
+  const QImage before = display.Snapshot();
+  const test::MarkedFrame second = test::BuildFlatFrame(704, 480, 200, 0, 0);
+  DateTimeRecord later = kTime;
+  later.second = 4;
+  ASSERT_EQ(display.SubmitFrame(second.header, second.pixels.data(), later), 15u);
+  display.Draw(0);
+  const QImage after = display.Snapshot();
+  EXPECT_TRUE(At(after, 160, 120) == At(before, 160, 120));  // frame not drawn
+  EXPECT_NE(after.copy(kStamp), before.copy(kStamp));       // stamp redrawn over the old one
+}
+
+TEST_F(DisplayManagerTest, PalAndLargePicturesAreShownOversizedOnesRefused) {
+  display.SetLayout(2, kAllFour);
+  for (auto [w, h] : {std::pair{704, 576}, {720, 576}, {1920, 1080}}) {
+    const test::MarkedFrame frame = test::BuildFlatFrame(w, h, 0, 0, 200);
+    EXPECT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 15u) << w << "x" << h;
+    display.Draw(15);
+    EXPECT_TRUE(At(display.Snapshot(), 160, 120) == (Rgb{200, 0, 0}));
+  }
+  const test::MarkedFrame big = test::BuildFlatFrame(1928, 1080, 0, 0, 0);
+  EXPECT_EQ(display.SubmitFrame(big.header, big.pixels.data(), kTime), 0u);
+  EXPECT_EQ(display.LastRefusal(), "frame of 1928 x 1080 is larger than 1920 x 1080");
+  EXPECT_EQ(display.FrameHeader().header.width, 1920);  // the previous frame stays
+  BitmapInfo topDown = big.header;
+  topDown.header.width = 8;
+  topDown.header.height = -8;
+  EXPECT_EQ(display.SubmitFrame(topDown, big.pixels.data(), kTime), 0u);
+  BitmapInfo wrongDepth = MakeBgr24Header(8, 8);
+  wrongDepth.header.bitCount = 32;
+  EXPECT_EQ(display.SubmitFrame(wrongDepth, big.pixels.data(), kTime), 0u);
+  EXPECT_FALSE(display.LastRefusal().empty());
+}
+
+TEST_F(DisplayManagerTest, WindowShowsTheOffScreenPictureOrBlueWithoutOne) {
+  display.SetLayout(2, kAllFour);
+  Submit(test::BuildMarkedFrame(704, 480));
+  QWidget* window = display.Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->size(), QSize(640, 480));
+  EXPECT_EQ(window->grab().toImage().convertToFormat(QImage::Format_RGB32), display.Snapshot());
+  EXPECT_TRUE(QFontInfo(display.Font()).fixedPitch());
+  display.Release();
+  display.Release();  // a second run finds nothing to free
+  const QImage blue = window->grab().toImage();
+  EXPECT_TRUE(At(blue, 10, 10) == (Rgb{0, 0, 255}));
+  const test::MarkedFrame frame = test::BuildFlatFrame(8, 8, 0, 0, 0);
+  EXPECT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 0u);
+}
+
+}  // namespace
+}  // namespace orvix

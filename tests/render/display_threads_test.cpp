@@ -1,0 +1,55 @@
+// The decode thread submits and draws while the window thread changes layouts, resets and
+// paints. Every painted picture must show one whole frame; ThreadSanitizer builds check the
+// locking itself.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+#include "render/display_manager.h"
+#include "tests/render/display_test_support.h"
+#include "tests/render/marked_frame.h"
+
+namespace orvix {
+namespace {
+
+TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
+  DisplayManager display;
+  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
+  const uint8_t channels[4] = {0, 1, 2, 3};
+  display.SetLayout(2, channels);
+  const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
+  const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
+
+  std::atomic<bool> done{false};
+  std::thread decoder([&] {
+    for (int i = 0; i < 300; ++i) {
+      const test::MarkedFrame& f = i % 2 == 0 ? red : blue;
+      display.Draw(display.SubmitFrame(f.header, f.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, static_cast<uint16_t>(i % 60), 0}));
+    }
+    done = true;
+  });
+
+  QWidget* window = display.Window();
+  int checked = 0;
+  for (int i = 0; !done || i < 20; ++i) {
+    if (i % 7 == 0) display.Reset(i % 14 == 0);
+    display.SetLayout(2, channels);
+    QCoreApplication::processEvents();  // the repaint requests posted by the decode thread
+    const QImage image = window->grab().toImage();
+    const test::Rgb first = test::At(image, 160, 120);
+    for (QPoint p : {QPoint(480, 120), QPoint(160, 360), QPoint(480, 360), QPoint(10, 200)}) {
+      ASSERT_TRUE(test::At(image, p.x(), p.y()) == first) << "torn at " << p.x() << "," << p.y();
+    }
+    ++checked;
+  }
+  decoder.join();
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace orvix
