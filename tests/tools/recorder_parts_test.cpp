@@ -1,1 +1,193 @@
+// The simulator's parts on their own: command line, recording span, go-ahead window, recorder
+// time, request framing and the recorder-side request readers.
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "link/byte_order.h"
+#include "link/message_ids.h"
+#include "link/packed_date_time.h"
+#include "link/requests.h"
+#include "tools/recorder/options.h"
+#include "tools/recorder/playback_window.h"
+#include "tools/recorder/recorder_time.h"
+#include "tools/recorder/recording.h"
+#include "tools/recorder/request_reader.h"
+
+namespace orvix::recorder {
+namespace {
+
+ParseResult Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "orvix-recorder");
+  return ParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(RecorderOptions, DefaultsAndValues) {
+  const auto d = Parse({});
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.options.port, 9000);
+  EXPECT_EQ(d.options.pictureHeight(), 480);
+  EXPECT_EQ(d.options.frameTicks(), 3003u);
+
+  const auto o = Parse({"--port", "0", "--pal", "--channels", "8", "--zone-minutes", "-90", "--dst",
+                        "3.5.0.0.2,10.5.0.0.3,-30", "--fail-login", "nak", "--recording-days", "0.5",
+                        "--close-after", "7", "--dribble", "--size", "352x240", "--plain"});
+  ASSERT_TRUE(o.ok) << o.error;
+  EXPECT_EQ(o.options.port, 0);
+  EXPECT_EQ(o.options.pictureHeight(), 240);
+  EXPECT_EQ(o.options.frameTicks(), 3600u);
+  EXPECT_EQ(o.options.channels, 8u);
+  EXPECT_EQ(o.options.zoneMinutes, -90);
+  ASSERT_TRUE(o.options.dst);
+  EXPECT_EQ(o.options.dst->start.week, 5);
+  EXPECT_EQ(o.options.dst->end.hour, 3);
+  EXPECT_EQ(o.options.dst->dstShift, -30);
+  ASSERT_TRUE(o.options.failLogin);
+  EXPECT_TRUE(o.options.failLogin->nak);
+  EXPECT_DOUBLE_EQ(o.options.recordingDays, 0.5);
+  EXPECT_EQ(o.options.faults.closeAfterRecords, 7u);
+  EXPECT_TRUE(o.options.faults.dribble);
+  EXPECT_EQ(o.options.layout, PictureLayout::kPlain);
+  EXPECT_TRUE(Parse({"--help"}).help);
+}
+
+TEST(RecorderOptions, BadValuesAreRefused) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--port", "70000"},      {"--port"},           {"--channels", "5"},
+      {"--dst", "3.2.0.0.2"},   {"--dst", "13.1.0.0.2,11.1.0.0.2,60"},
+      {"--dst", "3.2.0.0.2,11.1.0.0.2,200"},          {"--fail-login", "x"},
+      {"--size", "700x480"},    {"--size", "704x"},   {"--recording-days", "0"},
+      {"--gop", "0"},           {"--close-after", "0"}, {"--bogus"},
+      {"stray"}};
+  for (const auto& args : bad) {
+    const auto r = Parse(args);
+    EXPECT_FALSE(r.ok) << args[0];
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+TEST(RecorderRecording, NearestMomentAroundTheGapAndTheEnds) {
+  const int64_t end = 1'000'000'000;
+  const Recording r(end, 1000, 60);
+  EXPECT_EQ(r.First(), end - 1000);
+  EXPECT_EQ(r.GapStart(), end - 500);
+  EXPECT_EQ(r.GapEnd(), end - 450);
+  EXPECT_EQ(r.Nearest(r.First(), end), r.First());
+  EXPECT_EQ(r.Nearest(r.GapStart() + 10, end), r.GapStart() - 1);
+  EXPECT_EQ(r.Nearest(r.GapEnd() - 10, end), r.GapEnd());
+  EXPECT_FALSE(r.Nearest(r.First() - 1, end));
+  EXPECT_FALSE(r.Nearest(end + 1, end));
+  EXPECT_FALSE(r.IsRecorded(r.GapStart(), end));
+  // The recording grows in whole steps.
+  EXPECT_EQ(r.LastAt(end + 59), end);
+  EXPECT_EQ(r.LastAt(end + 125), end + 120);
+  EXPECT_TRUE(r.Nearest(end + 100, end + 125));
+}
+
+TEST(RecorderPlaybackWindow, BoundedByGoAheadsThatNeverPileUp) {
+  PlaybackWindow w(1);
+  auto startGroups = [&w] {
+    int n = 0;
+    while (w.MayStartGroup() && n < 100) {
+      w.OnGroupStarted();
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(startGroups(), 2);  // the first group and one ahead
+  w.OnGoAhead();
+  EXPECT_EQ(startGroups(), 1);
+  // More go-aheads than groups sent acknowledge every group sent, and no more: the recorder
+  // runs at most the window past the last group sent, not ten groups.
+  for (int i = 0; i < 10; ++i) w.OnGoAhead();
+  EXPECT_EQ(startGroups(), 2);
+  w.Restart();
+  EXPECT_EQ(startGroups(), 2);
+}
+
+TEST(RecorderTime, PackedMomentsRoundTripAndImpossibleDatesAreRefused) {
+  const auto p = PackSeconds(1236433509);  // 2009-03-07 13:45:09 UTC
+  EXPECT_EQ(p.date, PackDate(2009, 3, 7));
+  EXPECT_EQ(p.time, PackTime(13, 45, 9));
+  EXPECT_EQ(UnpackSeconds(p.date, p.time), 1236433509);
+  EXPECT_EQ(UnpackSeconds(PackDate(2008, 2, 29), PackTime(23, 59, 59)), 1204329599);
+  EXPECT_FALSE(UnpackSeconds(PackDate(2009, 2, 29), 0));
+  EXPECT_FALSE(UnpackSeconds(PackDate(2009, 13, 1), 0));
+  EXPECT_FALSE(UnpackSeconds(PackDate(2009, 1, 1), PackTime(24, 0, 0)));
+  EXPECT_FALSE(UnpackSeconds(PackDate(1969, 12, 31), 0));
+}
+
+TEST(RecorderRequestReader, FramesRequestsSplitAnywhereAndRefusesBadOnes) {
+  const Request login = BuildLoginRequest("admin", "1234");
+  const Request live = BuildLiveStartRequest(3);
+  std::vector<uint8_t> bytes(login.data(), login.data() + login.size);
+  bytes.insert(bytes.end(), live.data(), live.data() + live.size);
+  RequestReader reader;
+  ReceivedRequest r;
+  std::vector<uint16_t> ids;
+  for (uint8_t b : bytes) {  // one byte at a time
+    reader.Append(&b, 1);
+    while (reader.Next(r) == RequestReader::Result::kRequest) ids.push_back(r.header.messageId);
+  }
+  EXPECT_EQ(ids, (std::vector<uint16_t>{REQ_LOGIN, REQ_LIVE_START}));
+  int group = -1;
+  EXPECT_TRUE(ParseLiveStartRequest(r.body.data(), r.body.size(), group));
+  EXPECT_EQ(group, 3);
+
+  Request bad = BuildEmptyRequest(REQ_KEEP_ALIVE);
+  WriteU16LE(bad.bytes.data() + 2, 0);
+  RequestReader marks;
+  marks.Append(bad.data(), bad.size);
+  EXPECT_EQ(marks.Next(r), RequestReader::Result::kBadMarks);
+
+  Request huge = BuildEmptyRequest(REQ_KEEP_ALIVE);
+  WriteU32LE(huge.bytes.data() + 8, kMaxRequestBody + 1);
+  RequestReader large;
+  large.Append(huge.data(), huge.size);
+  EXPECT_EQ(large.Next(r), RequestReader::Result::kBodyTooLarge);
+}
+
+// The recorder reads exactly what the viewer's builders write.
+TEST(RecorderRequestReaders, ReadWhatTheBuildersWrite) {
+  auto body = [](const Request& r) { return std::vector<uint8_t>(r.data() + 20, r.data() + r.size); };
+
+  LoginFields login;
+  auto b = body(BuildLoginRequest(std::string(50, 'u'), ""));
+  ASSERT_TRUE(ParseLoginRequest(b.data(), b.size(), login));
+  EXPECT_EQ(login.id, std::string(39, 'u'));
+  EXPECT_EQ(login.password, "");
+  EXPECT_FALSE(ParseLoginRequest(b.data(), b.size() - 1, login));
+
+  for (int g = 0; g < 4; ++g) {
+    int group = -1;
+    b = body(BuildPlayChannelRequest(g));
+    ASSERT_TRUE(ParsePlayChannelRequest(b.data(), b.size(), group));
+    EXPECT_EQ(group, g);
+  }
+  int group = 0;
+  b = body(BuildLiveStartRequest(7));  // no valid group: mask word 0
+  ASSERT_TRUE(ParseLiveStartRequest(b.data(), b.size(), group));
+  EXPECT_EQ(group, -1);
+
+  PlayStartFields play;
+  b = body(BuildPlayStartRequest({PackDate(2009, 3, 7), PackTime(13, 45, 9), 11, 22}, 1));
+  ASSERT_TRUE(ParsePlayStartRequest(b.data(), b.size(), play));
+  EXPECT_EQ(play.found.date, PackDate(2009, 3, 7));
+  EXPECT_EQ(play.found.echoB, 22u);
+  EXPECT_EQ(play.group, 1);
+
+  uint32_t mode = 0;
+  b = body(BuildDebugModeRequest(false));
+  ASSERT_TRUE(ParseDebugModeRequest(b.data(), b.size(), mode));
+  EXPECT_EQ(mode, 2u);
+  uint16_t acked = 0;
+  b = body(BuildGoAheadAck());
+  ASSERT_TRUE(ParseAckRequest(b.data(), b.size(), acked));
+  EXPECT_EQ(acked, 198);
+  EXPECT_EQ(RequestBodySize(REQ_SEARCH_TIME), 16);
+  EXPECT_EQ(RequestBodySize(RSP_ERROR), -1);
+}
+
+}  // namespace
+}  // namespace orvix::recorder
