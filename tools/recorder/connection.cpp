@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "link/packet_header.h"
@@ -16,7 +17,10 @@ Connection::~Connection() {
 }
 
 bool Connection::WaitWritable() {
-  while (!stop_.load(std::memory_order_relaxed)) {
+  // A client that takes nothing for this long is gone; the server must not hang on it.
+  constexpr auto kGiveUpAfter = std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kGiveUpAfter;
+  while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd_, POLLOUT, 0};
     const int r = ::poll(&p, 1, 100);
     if (r > 0) return (p.revents & (POLLERR | POLLNVAL)) == 0;

@@ -1,0 +1,63 @@
+// Frames per second the simulator makes on one core (painting, encoding, records) for NTSC
+// and PAL, beside what four groups of live video need in real time.
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "tools/recorder/options.h"
+#include "tools/recorder/stream_producer.h"
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Measure(bool pal, bool audio, int frames) {
+  orvix::recorder::RecorderOptions options;
+  options.pal = pal;
+  options.audio = audio;
+  orvix::recorder::StreamProducer producer(options);
+  if (!producer.Open()) {
+    std::printf("encoder failed: %s\n", producer.error().c_str());
+    std::exit(1);
+  }
+  std::vector<orvix::recorder::StreamMessage> messages;
+  size_t bytes = 0;
+  const double start = ThreadCpuSeconds();
+  for (int i = 0; i < frames; ++i) {
+    messages.clear();
+    orvix::recorder::FrameRequest f;
+    f.group = i / 300 % 4;
+    f.seconds = 1'700'000'000 + i / 30;
+    f.keyFrame = i % options.gopFrames == 0;
+    producer.ProduceFrame(f, messages);
+    for (const auto& m : messages) bytes += m.body.size() + 20;
+  }
+  const double cpu = ThreadCpuSeconds() - start;
+  const double fps = frames / cpu;
+  const double rate = pal ? 25.0 : 30000.0 / 1001.0;
+  std::printf("%-4s %dx%d%s: %7.1f frames/s per core, %6.2f ms/frame, %7.1f kB/s of wire bytes at the "
+              "standard rate; four live groups need %5.1f frames/s (%.1fx headroom)\n",
+              pal ? "PAL" : "NTSC", options.width, options.pictureHeight(), audio ? " +audio" : "", fps,
+              1000.0 / fps, static_cast<double>(bytes) / frames * rate / 1000.0, 4 * rate, fps / (4 * rate));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  av_log_set_level(AV_LOG_ERROR);
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+  Measure(false, false, frames);
+  Measure(true, false, frames);
+  Measure(false, true, frames);
+  return 0;
+}
