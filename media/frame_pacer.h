@@ -1,0 +1,61 @@
+#pragma once
+// Keeps pictures at the recorder's time-stamp pace rather than the network's arrival times.
+// After a key frame is decoded the reference clock restarts; every later video record of the
+// group adds its whole-millisecond interval to the expected playing time, and the decode
+// thread holds the next record back until the time measured since the key frame has caught
+// up. A group that arrives late is decoded without waiting until it is back in step.
+//
+// Used by the decode thread only. Times come in as arguments so tests control the clock.
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace orvix {
+
+class FramePacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // NTSC frames count the single-precision value nearest 33.3 ms, PAL frames 40 ms.
+  static constexpr float kNtscFrameMs = 33.3f;
+  static constexpr float kPalFrameMs = 40.0f;
+
+  // A key frame: the group starts again at its time stamp.
+  void KeyFrame(uint32_t timeStamp);
+  // Any other video record. A time stamp earlier than the previous one (a recorder that
+  // jumped back) restarts the group here instead of asking for an endless wait.
+  void Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal);
+  // After the record is decoded: restarts the reference at the group's first record,
+  // otherwise sets how long to wait before the next record.
+  void Measure(Clock::time_point now);
+
+  uint32_t waitMs() const { return waitMs_; }
+  uint32_t frameCount() const { return frameCount_; }
+  float expectedMs() const { return expectedMs_; }
+
+  // Milliseconds between two readings, as a 32-bit float after the division and again after
+  // the multiplication.
+  static float ElapsedMs(Clock::time_point start, Clock::time_point now);
+
+ private:
+  uint32_t frameCount_ = 0;
+  uint32_t baseStamp_ = 0;
+  float expectedMs_ = 0;
+  uint32_t waitMs_ = 0;
+  Clock::time_point reference_{};
+};
+
+// Waits until `ms` milliseconds have passed, in 1 ms sleeps, at most 65,535 of them; returns
+// early when `keepWaiting` turns false (the thread was told to stop).
+template <typename KeepWaiting>
+void PaceWait(uint32_t ms, KeepWaiting keepWaiting) {
+  const auto start = FramePacer::Clock::now();
+  const float target = static_cast<float>(ms);
+  for (uint32_t step = 0; step < 65535; ++step) {
+    if (!(FramePacer::ElapsedMs(start, FramePacer::Clock::now()) < target) || !keepWaiting()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace orvix

@@ -1,0 +1,83 @@
+#include "media/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+namespace orvix {
+namespace {
+
+using Clock = FramePacer::Clock;
+using std::chrono::milliseconds;
+
+TEST(FramePacer, WaitsForTheRecordersPace) {
+  struct Case {
+    const char* name;
+    bool pal;
+    uint32_t ticks;
+    uint32_t stampStep;
+    int decodeMs;
+    uint32_t expectedMs;
+    uint32_t waitMs;
+  } cases[] = {
+      {"NTSC one frame, 10 ms to decode", false, 3003, 3003, 10, 33, 23},
+      {"PAL two frames in one step", true, 3600, 7200, 5, 80, 75},
+      {"same stamp adds nothing", false, 3003, 0, 0, 0, 0},
+      {"late record does not wait", false, 3003, 3003, 50, 33, 0},
+      {"part of a frame counts as none", true, 3600, 3599, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FramePacer pacer;
+    const Clock::time_point t0{};
+    pacer.KeyFrame(90000);
+    pacer.Measure(t0 + milliseconds(1000));  // the key frame restarts the reference
+    EXPECT_EQ(pacer.waitMs(), 0u) << c.name;
+    pacer.Frame(90000 + c.stampStep, c.ticks, c.pal);
+    pacer.Measure(t0 + milliseconds(1000 + c.decodeMs));
+    EXPECT_EQ(static_cast<uint32_t>(pacer.expectedMs()), c.expectedMs) << c.name;
+    EXPECT_EQ(pacer.waitMs(), c.waitMs) << c.name;
+  }
+}
+
+TEST(FramePacer, NtscGroupOfThirtyStandsFor990Ms) {
+  FramePacer pacer;
+  pacer.KeyFrame(0);
+  for (uint32_t i = 1; i < 31; ++i) pacer.Frame(i * 3003, 3003, false);
+  EXPECT_EQ(pacer.expectedMs(), 990.0f);
+  EXPECT_EQ(pacer.frameCount(), 31u);
+}
+
+TEST(FramePacer, StampWrapAndStampGoingBack) {
+  FramePacer pacer;
+  pacer.KeyFrame(0xFFFFFFFFu - 1000);
+  pacer.Frame(2003, 3003, false);  // wrapped: still one frame later
+  EXPECT_EQ(pacer.expectedMs(), 33.0f);
+
+  // A stamp earlier than the last one restarts the group rather than asking for a wait of
+  // hours on every following frame.
+  pacer.KeyFrame(900000);
+  pacer.Frame(600000, 3003, false);
+  EXPECT_EQ(pacer.frameCount(), 1u);
+  pacer.Measure(Clock::time_point{} + milliseconds(5));
+  EXPECT_EQ(pacer.waitMs(), 0u);
+  pacer.Frame(603003, 3003, false);
+  EXPECT_EQ(pacer.expectedMs(), 33.0f);
+}
+
+TEST(FramePacer, FirstRecordWithoutKeyFrameStartsTheReference) {
+  FramePacer pacer;
+  pacer.Frame(12345, 3003, false);
+  EXPECT_EQ(pacer.frameCount(), 1u);
+  pacer.Measure(Clock::time_point{} + milliseconds(3));
+  EXPECT_EQ(pacer.waitMs(), 0u);
+}
+
+TEST(PaceWait, EndsOnTimeOrWhenStopped) {
+  int readings = 0;
+  PaceWait(0, [&] { return ++readings, true; });
+  EXPECT_EQ(readings, 0);  // a zero wait returns after the first reading of the clock
+  int asked = 0;
+  PaceWait(60000, [&] { return ++asked < 5; });  // told to stop at the fifth look
+  EXPECT_EQ(asked, 5);
+}
+
+}  // namespace
+}  // namespace orvix
