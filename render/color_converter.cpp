@@ -18,17 +18,19 @@ bool SupportedSize(int width, int height) {
 }
 
 // Writes one field image, top field row last: stored row r is picture row firstLumaRow - 2r.
-// Output rows 2j and 2j+1 share chroma row firstChromaRow - 2j.
+// Output rows 2j and 2j+1 share chroma row firstChromaRow - 2j (row 0 for a last odd row).
 void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
                   ptrdiff_t lumaStride, ptrdiff_t chromaStride, int firstLumaRow,
                   int firstChromaRow, uint8_t* out) {
   const int rows = height / 2;
   const ptrdiff_t pitch = ptrdiff_t{3} * width;
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < rows; r += 2) {
     const ptrdiff_t lumaRow = firstLumaRow - 2 * r;
-    const ptrdiff_t chromaRow = std::max(firstChromaRow - 2 * (r / 2), 0);
-    kernel(p.y + lumaRow * lumaStride, p.cb + chromaRow * chromaStride,
-           p.cr + chromaRow * chromaStride, out + r * pitch, width);
+    const ptrdiff_t chromaRow = std::max(firstChromaRow - r, 0);
+    const bool pair = r + 1 < rows;
+    kernel(p.y + lumaRow * lumaStride, pair ? p.y + (lumaRow - 2) * lumaStride : nullptr,
+           p.cb + chromaRow * chromaStride, p.cr + chromaRow * chromaStride, out + r * pitch,
+           pair ? out + (r + 1) * pitch : nullptr, width);
   }
 }
 

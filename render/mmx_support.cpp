@@ -51,13 +51,13 @@ ConversionPath CMMXSupport::BestPath() {
 }
 
 RowKernel CMMXSupport::KernelFor(ConversionPath path) {
-  if (!PathAvailable(path)) return &ConvertRowScalar;
+  if (!PathAvailable(path)) return &ConvertRowsScalar;
   switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
-    case ConversionPath::kSse2: return &ConvertRowSse2;
-    case ConversionPath::kAvx2: return &ConvertRowAvx2;
+    case ConversionPath::kSse2: return &ConvertRowsSse2;
+    case ConversionPath::kAvx2: return &ConvertRowsAvx2;
 #endif
-    default: return &ConvertRowScalar;
+    default: return &ConvertRowsScalar;
   }
 }
 

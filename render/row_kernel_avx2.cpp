@@ -55,42 +55,55 @@ inline __m256i LoadChroma16(const uint8_t* p) {
   return _mm256_slli_epi16(_mm256_sub_epi16(s, _mm256_set1_epi16(pixel::kChromaZero)), 3);
 }
 
+// Unpacking works within 128-bit lanes. Luma widened with unpacklo/hi holds pixels
+// [0..7 | 16..23] and [8..15 | 24..31]; chroma samples in order, doubled with unpacklo/hi,
+// line up with exactly those pixels, and packing the two halves back gives lane 0 = pixels
+// 0..15 and lane 1 = pixels 16..31 with no lane crossing at all.
+struct DoubledTerms {
+  __m256i low;
+  __m256i high;
+};
+
+inline DoubledTerms Doubled(__m256i c) {
+  return {_mm256_unpacklo_epi16(c, c), _mm256_unpackhi_epi16(c, c)};
+}
+
+inline void ConvertStep(const uint8_t* y, const DoubledTerms& b, const DoubledTerms& g,
+                        const DoubledTerms& r, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i luma = _mm256_set1_epi16(pixel::kLumaFactor);
+  const __m256i yb = _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)),
+                                      _mm256_set1_epi8(pixel::kLumaBlack));
+  const __m256i ytLow =
+      _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(yb, zero), 3), luma);
+  const __m256i ytHigh =
+      _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(yb, zero), 3), luma);
+  auto channel = [&](const DoubledTerms& c) {
+    return _mm256_packus_epi16(_mm256_adds_epi16(ytLow, c.low), _mm256_adds_epi16(ytHigh, c.high));
+  };
+  StoreBgr96(channel(b), channel(g), channel(r), out);
+}
+
 }  // namespace
 
-void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr,
-                    int width) {
-  const __m256i black = _mm256_set1_epi8(pixel::kLumaBlack);
-  const __m256i luma = _mm256_set1_epi16(pixel::kLumaFactor);
+void ConvertRowsAvx2(ORVIX_ROW_KERNEL_ARGS) {
   const __m256i crRed = _mm256_set1_epi16(pixel::kCrToRed);
   const __m256i cbGreen = _mm256_set1_epi16(pixel::kCbToGreen);
   const __m256i crGreen = _mm256_set1_epi16(pixel::kCrToGreen);
   const __m256i cbBlue = _mm256_set1_epi16(pixel::kCbToBlue);
   int x = 0;
   for (; x + 32 <= width; x += 32) {
-    const __m256i yb =
-        _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x)), black);
-    const __m256i ytLow = _mm256_mulhi_epi16(
-        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(yb)), 3), luma);
-    const __m256i ytHigh = _mm256_mulhi_epi16(
-        _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(yb, 1)), 3), luma);
     const __m256i u = LoadChroma16(cb + x / 2);
     const __m256i v = LoadChroma16(cr + x / 2);
-    const __m256i rc = _mm256_mulhi_epi16(v, crRed);
-    const __m256i gc =
-        _mm256_adds_epi16(_mm256_mulhi_epi16(u, cbGreen), _mm256_mulhi_epi16(v, crGreen));
-    const __m256i bc = _mm256_mulhi_epi16(u, cbBlue);
-    // Unpacking works within 128-bit lanes: reorder the chroma quarters first so that the
-    // doubled samples come out in pixel order, and the packed bytes back into order after.
-    auto channel = [&](__m256i c) {
-      const __m256i q = _mm256_permute4x64_epi64(c, 0xD8);
-      const __m256i packed =
-          _mm256_packus_epi16(_mm256_adds_epi16(ytLow, _mm256_unpacklo_epi16(q, q)),
-                              _mm256_adds_epi16(ytHigh, _mm256_unpackhi_epi16(q, q)));
-      return _mm256_permute4x64_epi64(packed, 0xD8);
-    };
-    StoreBgr96(channel(bc), channel(gc), channel(rc), bgr + 3 * x);
+    const DoubledTerms rc = Doubled(_mm256_mulhi_epi16(v, crRed));
+    const DoubledTerms gc = Doubled(
+        _mm256_adds_epi16(_mm256_mulhi_epi16(u, cbGreen), _mm256_mulhi_epi16(v, crGreen)));
+    const DoubledTerms bc = Doubled(_mm256_mulhi_epi16(u, cbBlue));
+    ConvertStep(y0 + x, bc, gc, rc, bgr0 + 3 * x);
+    if (y1 != nullptr) ConvertStep(y1 + x, bc, gc, rc, bgr1 + 3 * x);
   }
-  pixel::ConvertRowTail(y, cb, cr, bgr, x, width);
+  pixel::ConvertRowTail(y0, cb, cr, bgr0, x, width);
+  if (y1 != nullptr) pixel::ConvertRowTail(y1, cb, cr, bgr1, x, width);
 }
 
 }  // namespace orvix

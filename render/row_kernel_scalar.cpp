@@ -3,9 +3,9 @@
 
 namespace orvix {
 
-void ConvertRowScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr,
-                      int width) {
-  pixel::ConvertRowTail(y, cb, cr, bgr, 0, width);
+void ConvertRowsScalar(ORVIX_ROW_KERNEL_ARGS) {
+  pixel::ConvertRowTail(y0, cb, cr, bgr0, 0, width);
+  if (y1 != nullptr) pixel::ConvertRowTail(y1, cb, cr, bgr1, 0, width);
 }
 
 }  // namespace orvix

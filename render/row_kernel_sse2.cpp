@@ -44,36 +44,50 @@ inline __m128i LoadChroma8(const uint8_t* p) {
   return _mm_slli_epi16(_mm_sub_epi16(s, _mm_set1_epi16(pixel::kChromaZero)), 3);
 }
 
+// Chroma terms of one colour for 16 pixels: pixels 2m and 2m+1 share sample m.
+struct DoubledTerms {
+  __m128i low;   // pixels 0..7
+  __m128i high;  // pixels 8..15
+};
+
+inline DoubledTerms Doubled(__m128i c) {
+  return {_mm_unpacklo_epi16(c, c), _mm_unpackhi_epi16(c, c)};
+}
+
+inline void ConvertStep(const uint8_t* y, const DoubledTerms& b, const DoubledTerms& g,
+                        const DoubledTerms& r, uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i luma = _mm_set1_epi16(pixel::kLumaFactor);
+  const __m128i yb = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)),
+                                   _mm_set1_epi8(pixel::kLumaBlack));
+  const __m128i ytLow = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(yb, zero), 3), luma);
+  const __m128i ytHigh = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(yb, zero), 3), luma);
+  auto channel = [&](const DoubledTerms& c) {
+    return _mm_packus_epi16(_mm_adds_epi16(ytLow, c.low), _mm_adds_epi16(ytHigh, c.high));
+  };
+  StoreBgr48(channel(b), channel(g), channel(r), out);
+}
+
 }  // namespace
 
-void ConvertRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr,
-                    int width) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i black = _mm_set1_epi8(pixel::kLumaBlack);
-  const __m128i luma = _mm_set1_epi16(pixel::kLumaFactor);
+void ConvertRowsSse2(ORVIX_ROW_KERNEL_ARGS) {
   const __m128i crRed = _mm_set1_epi16(pixel::kCrToRed);
   const __m128i cbGreen = _mm_set1_epi16(pixel::kCbToGreen);
   const __m128i crGreen = _mm_set1_epi16(pixel::kCrToGreen);
   const __m128i cbBlue = _mm_set1_epi16(pixel::kCbToBlue);
   int x = 0;
   for (; x + 16 <= width; x += 16) {
-    const __m128i yb =
-        _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)), black);
-    const __m128i ytLow = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(yb, zero), 3), luma);
-    const __m128i ytHigh = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(yb, zero), 3), luma);
     const __m128i u = LoadChroma8(cb + x / 2);
     const __m128i v = LoadChroma8(cr + x / 2);
-    const __m128i rc = _mm_mulhi_epi16(v, crRed);
-    const __m128i gc = _mm_adds_epi16(_mm_mulhi_epi16(u, cbGreen), _mm_mulhi_epi16(v, crGreen));
-    const __m128i bc = _mm_mulhi_epi16(u, cbBlue);
-    // Pixels 2m and 2m+1 share chroma sample m.
-    auto channel = [&](__m128i c) {
-      return _mm_packus_epi16(_mm_adds_epi16(ytLow, _mm_unpacklo_epi16(c, c)),
-                              _mm_adds_epi16(ytHigh, _mm_unpackhi_epi16(c, c)));
-    };
-    StoreBgr48(channel(bc), channel(gc), channel(rc), bgr + 3 * x);
+    const DoubledTerms rc = Doubled(_mm_mulhi_epi16(v, crRed));
+    const DoubledTerms gc =
+        Doubled(_mm_adds_epi16(_mm_mulhi_epi16(u, cbGreen), _mm_mulhi_epi16(v, crGreen)));
+    const DoubledTerms bc = Doubled(_mm_mulhi_epi16(u, cbBlue));
+    ConvertStep(y0 + x, bc, gc, rc, bgr0 + 3 * x);
+    if (y1 != nullptr) ConvertStep(y1 + x, bc, gc, rc, bgr1 + 3 * x);
   }
-  pixel::ConvertRowTail(y, cb, cr, bgr, x, width);
+  pixel::ConvertRowTail(y0, cb, cr, bgr0, x, width);
+  if (y1 != nullptr) pixel::ConvertRowTail(y1, cb, cr, bgr1, x, width);
 }
 
 }  // namespace orvix
