@@ -1,0 +1,14 @@
+#pragma once
+// The position slider's pictures: the channel in its idle and played colours, and the thumb in
+// its idle and grabbed looks.
+
+#include <QImage>
+#include <QSize>
+
+namespace orvix::skin {
+
+// Premultiplied ARGB; transparent around the groove and the thumb.
+QImage DrawTrack(QSize size, bool played);
+QImage DrawThumb(int side, bool active);
+
+}  // namespace orvix::skin
