@@ -1,16 +1,42 @@
 #include "media/decode_thread.h"
 
+#include <cstring>
+
+#include "link/message_ids.h"
+#include "link/packed_date_time.h"
 #include "media/media_record.h"
 
 namespace orvix {
+namespace {
 
-DecodeThread::DecodeThread(RecordQueue& records, DecodeEvent& event)
-    : queue_(records), event_(event), buffer_(new uint8_t[kRecordBufferSize]) {}
+bool IsSupplementalUnit(const uint8_t* p, uint32_t n) {
+  return (n >= 5 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1 && p[4] == kSupplementalUnitFirstByte) ||
+         (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == kSupplementalUnitFirstByte);
+}
+
+}  // namespace
+
+DecodeThread::DecodeThread(const Inputs& in)
+    : queue_(in.records),
+      event_(in.event),
+      state_(&in.state),
+      parameterSets_(&in.parameterSets),
+      clock_(&in.clock),
+      sender_(&in.sender),
+      streamTime_(in.streamTime),
+      decodes_(true),
+      decodeBuffer_(new uint8_t[kDecodeBufferSize]),
+      frameBuffer_(new uint8_t[kFrameBufferSize]) {
+  pictureHeader_ = MakeBgr24Header(0, 0);
+}
+
+DecodeThread::DecodeThread(RecordQueue& records, DecodeEvent& event) : queue_(records), event_(event) {}
 
 DecodeThread::~DecodeThread() { Stop(); }
 
 void DecodeThread::Start() {
   Stop();
+  lastProblem_.clear();
   runFlag_ = 1;
   thread_ = std::thread([this] { Run(); });
 }
@@ -19,26 +45,145 @@ void DecodeThread::Stop() {
   runFlag_ = 0;
   event_.Set();
   if (thread_.joinable()) thread_.join();
+  ReleaseDecoder();  // only now: the thread that used it has ended
+}
+
+DecodeThread::Counts DecodeThread::Totals() const {
+  return {records_.load(), keyFrames_.load(), bytes_.load(), pictures_.load(), audioRecords_.load(), goAheads_.load()};
+}
+
+void DecodeThread::Report(const std::string& problem) {
+  if (problem == lastProblem_) return;
+  lastProblem_ = problem;
+  if (report_) report_(problem);
+}
+
+void DecodeThread::CreateDecoder() {
+  std::lock_guard guard(DecoderCreationLock());
+  if (!CreateVDecoder(&decoder_, DEC_VIDEO_MAJOR, DEC_VIDEO_ID)) {
+    decoder_ = nullptr;
+    return;
+  }
+  decoder_->Initialise();
+  pictureHeader_ = MakeBgr24Header(0, 0);
+  rememberedWidth_ = rememberedHeight_ = 0;
+}
+
+void DecodeThread::ReleaseDecoder() {
+  if (!decoder_) return;
+  decoder_->Shutdown();
+  DestroyVDecoder(&decoder_);
 }
 
 void DecodeThread::Run() {
-  while (runFlag_.load() == 1) {
+  recordBuffer_.reset(new uint8_t[kRecordBufferSize]);
+  if (decodes_) CreateDecoder();
+  while (Running()) {
     uint32_t length = 0;
-    if (queue_.Pop(buffer_.get(), kRecordBufferSize, length)) {
-      HandleRecord(buffer_.get(), length);
+    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length)) {
+      DecodeRecord(recordBuffer_.get(), length);
+      if (decodes_) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
     }
     event_.WaitFor(kWaitSlice);
   }
+  recordBuffer_.reset();
 }
 
-void DecodeThread::HandleRecord(const uint8_t* record, uint32_t length) {
-  MediaRecordHeader header;
+void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
+  MediaRecordHeader h;
   records_.fetch_add(1, std::memory_order_relaxed);
   bytes_.fetch_add(length, std::memory_order_relaxed);
-  if (ReadMediaRecordHeader(record, length, header) && (header.sampleFlags & SAMPLE_SYNC_POINT)) {
-    keyFrames_.fetch_add(1, std::memory_order_relaxed);
+  // A record whose sizes disagree with its length is never taken apart.
+  if (!ReadMediaRecordHeader(record, length, h) || h.boxTag != kBoxTagQbox) return;
+  const bool keyFrame = (h.sampleFlags & SAMPLE_SYNC_POINT) != 0;
+  if (h.streamType == kStreamTypeVideo && keyFrame) keyFrames_.fetch_add(1, std::memory_order_relaxed);
+  if (!decodes_) return;
+
+  if (h.streamType == kStreamTypeVideo) {
+    DecodeVideo(record, length, h.timeStamp, keyFrame);
+  } else if (h.streamType == kStreamTypeAudio) {
+    audioRecords_.fetch_add(1, std::memory_order_relaxed);
+    if (state_->audioEnabled.load() == 1 && audioHandler_) {
+      const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
+      audioHandler_(decodeBuffer_.get(), n);
+    }
+    pacer_.SkipWait();
   }
+}
+
+void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame) {
+  uint32_t streamLength = 0;
+  if (keyFrame) {
+    if (state_->streamMode.load() == kStreamSearch && state_->playbackRunning.load() == 1) {
+      sender_->Send(BuildGoAheadAck());  // before the key frame is decoded
+      goAheads_.fetch_add(1, std::memory_order_relaxed);
+    }
+    pacer_.KeyFrame(timeStamp);
+    streamLength = parameterSets_->Length();
+    std::memcpy(decodeBuffer_.get(), parameterSets_->Data(), streamLength);
+  } else {
+    pacer_.Frame(timeStamp, state_->frameTicks.load(), state_->frameTicks.load() == kFrameTicksPal);
+  }
+  streamLength += ExtractPayload(record, length, decodeBuffer_.get() + streamLength, kDecodeBufferSize - streamLength);
+
+  if (!decoder_) {
+    Report(kNoDecoderText);  // records are dropped rather than handed to a missing decoder
+    streamLength = 0;
+  }
+  const uint8_t* p = decodeBuffer_.get();
+  uint32_t remaining = streamLength;
+  while (remaining > 0 && Running()) {
+    const uint32_t n = FindNextUnit(p, remaining);
+    if (IsSupplementalUnit(p, remaining)) {
+      if (n == 0) break;
+      p += n;
+      remaining -= n;
+      continue;
+    }
+    DecodeParams params{};
+    params.unit = p;
+    params.unitLength = n;
+    decoder_->Decode(&params);
+    if (params.picturesReady >= 1) HandlePicture(params);
+    const uint32_t consumed = std::min(params.bytesConsumed, remaining);
+    if (consumed == 0) break;
+    p += consumed;
+    remaining -= consumed;
+    if (remaining < 4) break;
+  }
+  pacer_.Measure(FramePacer::Clock::now());
+}
+
+void DecodeThread::HandlePicture(const DecodeParams& picture) {
+  pictureHeader_.header.width = static_cast<int32_t>(picture.width);
+  pictureHeader_.header.height = static_cast<int32_t>(picture.height);
+  if (picture.width != rememberedWidth_ || picture.height != rememberedHeight_) {
+    rememberedWidth_ = picture.width;
+    rememberedHeight_ = picture.height;
+    converter_.AllocateBuffers(static_cast<int>(picture.width), static_cast<int>(picture.height));
+  }
+  if (!picture.luma) return;
+  const int width = static_cast<int>(rememberedWidth_), height = static_cast<int>(rememberedHeight_);
+  if (width > kMaxPictureWidth || height > kMaxPictureHeight) {
+    Report("PICTURE TOO LARGE");
+    return;
+  }
+  uint8_t* even = nullptr;
+  uint8_t* odd = nullptr;
+  converter_.ConvertFields({picture.luma, picture.cb, picture.cr}, width, height, picture.lumaStride,
+                           picture.chromaStride, &even, &odd);
+  if (!even || !odd || converter_.notReady()) return;  // no field buffers: nothing to compose
+
+  // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
+  // end up in the upper half.
+  const size_t field = CColorConverter::FieldImageBytes(width, height);
+  std::memcpy(frameBuffer_.get(), odd, field);
+  std::memcpy(frameBuffer_.get() + field, even, field);
+
+  const DateTimeRecord shown = clock_->ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
+  pictures_.fetch_add(1, std::memory_order_relaxed);
+  if (presenter_) presenter_->Present(pictureHeader_, frameBuffer_.get(), shown);
 }
 
 }  // namespace orvix

@@ -1,30 +1,73 @@
 #pragma once
-// The decode thread: drains the record queue whenever "DECODEEVENT" wakes it. This body
-// counts what arrives (records, key frames, bytes); decoding and drawing build on it.
+// The decode thread: drains the record queue whenever "DECODEEVENT" wakes it. A video record
+// becomes a start-code stream (the parameter sets in front of a key frame), is fed to the
+// decoder unit by unit, and each picture is split into its two fields, composed into one
+// bottom-up frame, stamped with the stream's time as the operator sees it and presented.
+// After every record the thread waits so that pictures keep the recorder's time-stamp pace.
+// During playback it gives the recorder its go-ahead at every key frame. Audio records are
+// decoded to PCM and fed to the audio output.
 //
-// Its one wait is on the event, bounded, so it notices a stop within that bound even if a
-// wake-up was missed; it stops within one record when told to, rather than draining the
-// queue. Only this thread pops the record queue.
+// One thread per connection; it owns one video decoder from its start until the connection
+// reset releases it after the thread has ended. Its only waits (the event and the pacing)
+// are bounded and look at the run flag, so a stop takes effect within one record. Only this
+// thread pops the record queue and uses the decoder and the colour converter.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "link/decode_event.h"
 #include "link/decode_worker.h"
+#include "link/link_state.h"
 #include "link/record_queue.h"
+#include "link/request_sender.h"
+#include "media/frame_pacer.h"
+#include "media/frame_presenter.h"
+#include "media/parameter_sets.h"
+#include "media/time_manager.h"
+#include "media/video_decoder.h"
+#include "render/color_converter.h"
 
 namespace orvix {
 
 class DecodeThread : public DecodeWorker {
  public:
   static constexpr size_t kRecordBufferSize = 1048576;
+  static constexpr size_t kDecodeBufferSize = 1048576;
+  // Room for the largest picture shown: 1920 x 1080 at 24 bits (PAL pictures included).
+  static constexpr int kMaxPictureWidth = 1920;
+  static constexpr int kMaxPictureHeight = 1080;
+  static constexpr size_t kFrameBufferSize = size_t{kMaxPictureWidth} * kMaxPictureHeight * 3;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
 
+  // What the thread works with; everything outlives the thread.
+  struct Inputs {
+    RecordQueue& records;
+    DecodeEvent& event;
+    LinkState& state;
+    ParameterSets& parameterSets;
+    TimeManager& clock;
+    RequestSender& sender;
+    std::function<DateTimeRecord()> streamTime;  // date and time of the last stream-info record
+  };
+
+  explicit DecodeThread(const Inputs& inputs);
+  // A thread that only counts what it pops (tools that need no pictures).
   DecodeThread(RecordQueue& records, DecodeEvent& event);
   ~DecodeThread() override;
+
+  void SetPresenter(FramePresenter* presenter) { presenter_ = presenter; }
+  // Receives the payload of every audio record while audio is on (decoded and fed to the
+  // audio output by the owner's handler, on this thread).
+  void SetAudioHandler(std::function<void(const uint8_t* payload, uint32_t length)> handler) {
+    audioHandler_ = std::move(handler);
+  }
+  // Told once when something keeps pictures from being shown (no decoder, picture too big).
+  void SetProblemReporter(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
   void Start() override;
   void Stop() override;
@@ -34,22 +77,51 @@ class DecodeThread : public DecodeWorker {
     uint64_t records = 0;
     uint64_t keyFrames = 0;
     uint64_t bytes = 0;
+    uint64_t pictures = 0;
+    uint64_t audioRecords = 0;
+    uint64_t goAheads = 0;
   };
-  Counts Totals() const { return {records_.load(), keyFrames_.load(), bytes_.load()}; }
+  Counts Totals() const;
 
- protected:
-  // One whole media record, on the decode thread.
-  virtual void HandleRecord(const uint8_t* record, uint32_t length);
+  // The text reported when no decoder could be created.
+  static constexpr const char* kNoDecoderText = "VIDEO DECODER FAILURE";
 
  private:
   void Run();
+  void CreateDecoder();
+  void ReleaseDecoder();
+  void DecodeRecord(const uint8_t* record, uint32_t length);
+  void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
+  void HandlePicture(const DecodeParams& picture);
+  void DecodeAudio(const uint8_t* record, uint32_t length);
+  void Report(const std::string& problem);
+  bool Running() const { return runFlag_.load(std::memory_order_relaxed) == 1; }
 
   RecordQueue& queue_;
   DecodeEvent& event_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  LinkState* state_ = nullptr;
+  ParameterSets* parameterSets_ = nullptr;
+  TimeManager* clock_ = nullptr;
+  RequestSender* sender_ = nullptr;
+  std::function<DateTimeRecord()> streamTime_;
+  FramePresenter* presenter_ = nullptr;
+  std::function<void(const uint8_t*, uint32_t)> audioHandler_;
+  std::function<void(const std::string&)> report_;
+  bool decodes_ = false;  // false: the thread only counts
+
+  std::unique_ptr<uint8_t[]> recordBuffer_;
+  std::unique_ptr<uint8_t[]> decodeBuffer_;
+  std::unique_ptr<uint8_t[]> frameBuffer_;
+  ITALONVDecoder* decoder_ = nullptr;
+  CColorConverter converter_;
+  BitmapInfo pictureHeader_{};
+  uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
+  FramePacer pacer_;
+  std::string lastProblem_;
+
   std::atomic<uint32_t> runFlag_{0};
   std::thread thread_;
-  std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0};
+  std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0};
 };
 
 }  // namespace orvix

@@ -30,6 +30,9 @@ class FramePacer {
   // otherwise sets how long to wait before the next record.
   void Measure(Clock::time_point now);
 
+  // A record that is not video (audio) is never waited for; the group's pacing goes on.
+  void SkipWait() { waitMs_ = 0; }
+
   uint32_t waitMs() const { return waitMs_; }
   uint32_t frameCount() const { return frameCount_; }
   float expectedMs() const { return expectedMs_; }

@@ -1,0 +1,21 @@
+#pragma once
+// Frames to the display manager: submitted, then drawn with the channels it accepted.
+
+#include "media/frame_presenter.h"
+#include "render/display_manager.h"
+
+namespace orvix {
+
+class DisplayPresenter : public FramePresenter {
+ public:
+  explicit DisplayPresenter(DisplayManager& display) : display_(display) {}
+  void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shownTime) override {
+    const uint32_t mask = display_.SubmitFrame(header, frame, shownTime);
+    if (mask != 0) display_.Draw(mask);
+  }
+
+ private:
+  DisplayManager& display_;
+};
+
+}  // namespace orvix
