@@ -1,0 +1,158 @@
+#include "ui/bitmap_slider.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "skinlib/skin_image.h"
+#include "ui/skin_notify_event.h"
+
+namespace orvix {
+
+CBitmapSlider::CBitmapSlider(int controlId, QWidget* parent)
+    : QWidget(parent), controlId_(controlId) {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void CBitmapSlider::SetTrackImages(const QString& active, const QString& normal) {
+  trackNormal_ = LoadSkinPicture(normal);
+  trackActive_ = LoadSkinPicture(active);
+  trackWidth_ = trackNormal_.width();
+  trackHeight_ = trackNormal_.height();
+  resize(trackWidth_, trackHeight_);
+  trackSet_ = true;
+  update();
+}
+
+void CBitmapSlider::SetThumbImages(const QString& active, const QString& normal) {
+  thumbNormal_ = LoadSkinPicture(normal);
+  thumbActive_ = LoadSkinPicture(active);
+  thumbWidth_ = thumbNormal_.width();
+  thumbHeight_ = thumbNormal_.height();
+  thumbSet_ = true;
+  update();
+}
+
+void CBitmapSlider::SetPosition(int value) {
+  position_ = value;
+  if (position_ > maximum_) position_ = maximum_;
+  if (position_ < minimum_) position_ = minimum_;
+  update();
+}
+
+void CBitmapSlider::SetRange(int minimum, int maximum) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+  SetPosition(position_);
+}
+
+void CBitmapSlider::SetActive(bool active) {
+  active_ = active;
+  update();
+}
+
+void CBitmapSlider::CancelDrag() {
+  dragging_ = false;
+  if (mouseGrabber() == this) releaseMouse();
+  update();
+}
+
+SliderGeometry CBitmapSlider::Geometry() const {
+  return {minimum_, maximum_, trackWidth_, thumbWidth_};
+}
+
+void CBitmapSlider::DragTo(int x) {
+  const int halfThumb = thumbWidth_ / 2;
+  const int centre = std::max(halfThumb, std::min(x - dragOffset_, trackWidth_ - halfThumb));
+  if (centre == PosToPixel(Geometry(), position_)) return;
+  SetPosition(PixelToPos(Geometry(), centre));
+  // Posted even when the position did not change, so the parent follows every thumb step.
+  PostSkinNotify(this, WM_SKINSLIDER_DRAG, controlId_, position_);
+}
+
+void CBitmapSlider::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int c = PosToPixel(Geometry(), position_);
+  if (trackSet_) {
+    if (active_ && !trackActive_.isNull()) {
+      p.drawImage(QPoint(c, 0), trackNormal_, QRect(c, 0, trackWidth_ - c, trackHeight_));
+      p.drawImage(QPoint(0, 0), trackActive_, QRect(0, 0, c, trackHeight_));
+    } else {
+      p.drawImage(0, 0, trackNormal_);
+    }
+  }
+  if (thumbSet_ && active_) {
+    const bool grabbed = !thumbActive_.isNull() && (dragging_ || focused_);
+    p.drawImage(QRect(c - thumbWidth_ / 2, 0, thumbWidth_, thumbHeight_),
+                grabbed ? thumbActive_ : thumbNormal_);
+  }
+}
+
+void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
+  if (!active_) return;
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  dragging_ = true;
+  const int x = event->position().toPoint().x();
+  const int centre = PosToPixel(Geometry(), position_);
+  // Grabbing the thumb keeps the grab point under the pointer; a press beside it jumps there.
+  dragOffset_ = std::abs(x - centre) <= thumbWidth_ / 2 ? x - centre : 0;
+  DragTo(x);
+  update();
+}
+
+void CBitmapSlider::mouseMoveEvent(QMouseEvent* event) {
+  if (!active_) return;
+  if (dragging_) DragTo(event->position().toPoint().x());
+}
+
+void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
+  if (!active_) return;
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  dragging_ = false;
+  update();
+  PostSkinNotify(this, WM_SKINSLIDER_DROP, controlId_, position_);
+}
+
+void CBitmapSlider::keyPressEvent(QKeyEvent* event) {
+  if (!active_) return;
+  int target = 0;
+  // Left and Up step forward, Right and Down back: the bar's keys have always worked this way.
+  switch (event->key()) {
+    case Qt::Key_PageUp: target = position_ - pageSize_; break;
+    case Qt::Key_PageDown: target = position_ + pageSize_; break;
+    case Qt::Key_End: target = maximum_; break;
+    case Qt::Key_Home: target = minimum_; break;
+    case Qt::Key_Left:
+    case Qt::Key_Up: target = position_ + 1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: target = position_ - 1; break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  SetPosition(target);
+  PostSkinNotify(this, WM_SKINSLIDER_DROP, controlId_, position_);
+}
+
+void CBitmapSlider::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focused_ = true;
+  update();
+}
+
+void CBitmapSlider::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focused_ = false;
+  update();
+}
+
+}  // namespace orvix
