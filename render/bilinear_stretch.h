@@ -1,8 +1,9 @@
 #pragma once
 // Smooth (bilinear) stretching of a region of a bottom-up 24-bit frame onto a 32-bit picture
 // (0xFFRRGGBB per pixel, top row first). Filter taps are kept between calls and rebuilt only
-// when the sizes change, so one stretcher serves a stream of frames cheaply. 8-bit weights; a
-// flat colour stays exactly that colour.
+// when the sizes change, so one stretcher serves a stream of frames cheaply. 6-bit weights; a
+// flat colour stays exactly that colour. The SSSE3 loops are used where the processor has them
+// and give the same pixels as the scalar ones.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,23 +34,29 @@ struct Rgb32Target {
 
 class BilinearStretcher {
  public:
-  // Reads 4 bytes at each source pixel, so one byte past the region's last pixel of a row must
-  // be readable (the display keeps a few spare bytes after its frame buffer).
+  // Up to 8 bytes are read from each source pixel's start, so 5 bytes past the region's last
+  // pixel must be readable (the display keeps spare bytes after its frame buffer).
+  static constexpr int kReadPastEnd = 5;
+
+  explicit BilinearStretcher(bool allowSimd = true);
   void Stretch(const Bgr24Frame& frame, const FrameRegion& region, const Rgb32Target& target);
 
  private:
-  struct Tap {
-    int first;   // first source index (byte offset for columns)
-    int second;  // second source index
-    uint32_t weight;  // 0..255, share of the second
+  struct RowTap {
+    int first;   // picture row, counted from the top
+    int second;
+    uint32_t weight;  // 0..64, share of the second
   };
-  static void BuildTaps(int sourceCount, int targetCount, int unit, std::vector<Tap>& taps);
+  void BuildColumns(int sourceWidth, int targetWidth);
+  void BuildRows(int sourceHeight, int targetHeight);
   void ScaleRow(const uint8_t* source, uint32_t* out) const;
   const uint32_t* CachedRow(const Bgr24Frame& frame, const FrameRegion& region, int pictureRow);
 
+  bool simd_ = false;
   int sourceWidth_ = 0, sourceHeight_ = 0, targetWidth_ = 0, targetHeight_ = 0;
-  std::vector<Tap> columns_;
-  std::vector<Tap> rows_;
+  std::vector<int32_t> columnOffsets_;
+  std::vector<uint8_t> columnWeights_;  // 8 per column: k w k w k w 0 0
+  std::vector<RowTap> rows_;
   // Two horizontally stretched source rows, for the vertical blend.
   std::vector<uint32_t> cache_[2];
   int cachedRow_[2] = {-1, -1};

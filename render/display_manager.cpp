@@ -18,8 +18,8 @@ namespace {
 constexpr int kResetWidth = 640;
 constexpr int kResetHeight = 480;
 constexpr size_t kResetBytes = size_t{kResetWidth} * kResetHeight * 3;  // 921,600
-// The stretcher reads 4 bytes per 3-byte pixel.
-constexpr size_t kFrameSpareBytes = 4;
+// The stretcher reads a little past a row's last pixel.
+constexpr size_t kFrameSpareBytes = BilinearStretcher::kReadPastEnd;
 constexpr int kPaneInset = 4;
 constexpr int kStampPoints = 14;
 constexpr int kFontPoints = 9;
@@ -218,11 +218,11 @@ void DisplayManager::DrawLocked(uint32_t mask) {
   }
   const ChannelRecord& first = channels_[0];
   if (first.active != 0) {
-    painter.setFont(ArialOfPoints(kStampPoints, dotsPerInch_));
-    DrawOutlinedText(painter, StampText(first.time), TextPlacement::kCentreTop, ColourFromRef(outlineColour_),
-                     ColourFromRef(textColour_),
-                     QRect(QPoint(kStampRect.left, kStampRect.top),
-                           QPoint(kStampRect.right - 1, kStampRect.bottom - 1)));
+    texts_.Draw(painter, ArialOfPoints(kStampPoints, dotsPerInch_), StampText(first.time),
+                TextPlacement::kCentreTop, ColourFromRef(outlineColour_),
+                ColourFromRef(textColour_),
+                QRect(QPoint(kStampRect.left, kStampRect.top),
+                      QPoint(kStampRect.right - 1, kStampRect.bottom - 1)));
   }
   painter.end();
   RequestRepaint();
@@ -249,15 +249,14 @@ void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect&
 
   const ChannelRecord& channel = channels_[c];
   if (showTitle_ != 1 || channel.active == 0) return;
-  painter.setFont(ArialOfPoints(style.fontPoints, dotsPerInch_));
   const int left = r.left + kPaneInset;
   const int top = r.top + kPaneInset;
   const int right = r.right - kPaneInset;
   const int sixth = std::max(right - left, 0) / 6;
   // The height uses the size in points as pixels; without clipping only the corner matters.
-  DrawOutlinedText(painter, TitleText(channel.title), TextPlacement::kLeftTop,
-                   ColourFromRef(outlineColour_), ColourFromRef(textColour_),
-                   QRect(left, top, 4 * sixth, 3 * style.fontPoints));
+  texts_.Draw(painter, ArialOfPoints(style.fontPoints, dotsPerInch_), TitleText(channel.title),
+              TextPlacement::kLeftTop, ColourFromRef(outlineColour_), ColourFromRef(textColour_),
+              QRect(left, top, 4 * sixth, 3 * style.fontPoints));
 }
 
 void DisplayManager::PaintBackgroundLocked() {

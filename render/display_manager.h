@@ -26,6 +26,7 @@
 #include "link/date_time_record.h"
 #include "render/bilinear_stretch.h"
 #include "render/bitmap_info.h"
+#include "render/outlined_text_cache.h"
 #include "render/split_layouts.h"
 
 class QPainter;
@@ -138,6 +139,7 @@ class DisplayManager {
   BitmapInfo frameHeader_{};
   std::unique_ptr<uint8_t[]> frameBuffer_;
   BilinearStretcher stretcher_;
+  OutlinedTextCache texts_;
   std::string lastRefusal_;
 };
 

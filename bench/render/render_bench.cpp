@@ -148,9 +148,25 @@ void DisplayTable(double converterMs) {
 
   std::printf("\nDisplay: SubmitFrame + Draw of a %dx%d frame into the 640x480 window (ms per frame)\n",
               kWidth, kHeight);
-  std::printf("%-28s %9s\n", "step", "ms");
-  std::printf("%-28s %9.3f\n", "H.264 decode (libavcodec, 1 thread)", decode);
-  std::printf("%-28s %9.3f\n", "colour converter (best path)", converterMs);
+  std::printf("%-36s %9s\n", "step", "ms");
+  std::printf("%-36s %9.3f\n", "H.264 decode (libavcodec, 1 thread)", decode);
+  std::printf("%-36s %9.3f\n", "colour converter (best path)", converterMs);
+  // The parts of that cost: the copy into the display's frame buffer and the stretch alone.
+  std::vector<uint8_t> copy(frame.size());
+  std::printf("%-36s %9.3f\n", "  frame copy (SubmitFrame)",
+              BestMillisecondsPerCall([&] { std::memcpy(copy.data(), frame.data(), frame.size()); }, 50));
+  std::vector<uint32_t> window(640 * 480);
+  BilinearStretcher stretcher;
+  for (FrameRegion region : {FrameRegion{352, 700, 240, 480}, FrameRegion{0, kWidth, 0, kHeight}}) {
+    char label[48];
+    std::snprintf(label, sizeof label, "  stretch %dx%d to 640x480", region.xTo - region.xFrom,
+                  region.rowTo - region.rowFrom);
+    // The buffer carries the bytes the stretcher may read past the last pixel.
+    copy.resize(frame.size() + BilinearStretcher::kReadPastEnd);
+    std::printf("%-36s %9.3f\n", label, BestMillisecondsPerCall([&] {
+                  stretcher.Stretch({copy.data(), 3 * kWidth}, region, {window.data(), 640, 640, 480});
+                }, 50));
+  }
   const uint8_t single = 0;
   const uint8_t four[4] = {0, 1, 2, 3};
   for (int layout : {1, 2}) {
@@ -160,9 +176,9 @@ void DisplayTable(double converterMs) {
     char label[40];
     std::snprintf(label, sizeof label, "SubmitFrame + Draw, layout %d", layout);
     if (decode > 0) {
-      std::printf("%-28s %9.3f   %.0f%% of the decode\n", label, ms, 100 * ms / decode);
+      std::printf("%-36s %9.3f   %.0f%% of the decode\n", label, ms, 100 * ms / decode);
     } else {
-      std::printf("%-28s %9.3f\n", label, ms);
+      std::printf("%-36s %9.3f\n", label, ms);
     }
   }
 }

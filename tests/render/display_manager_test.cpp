@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QPainter>
 #include <QWidget>
 
+#include "render/outlined_text.h"
 #include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
 
@@ -141,6 +143,45 @@ TEST_F(DisplayManagerTest, TimeStampIsDrawnCentredAtTheTopOfItsRectangle) {
   EXPECT_LE(bounds.top(), 455 + 4);  // whole inside the window, not cut off at its bottom
   EXPECT_LE(bounds.bottom(), 478);
   EXPECT_NEAR((bounds.left() + bounds.right()) / 2.0, (90 + 534) / 2.0, 3);
+}
+
+TEST_F(DisplayManagerTest, StampAndTitlesLookAsIfDrawnDirectly) {
+  // The display keeps its overlay texts as ready-made pictures; they must look like the text
+  // drawn straight onto the frame: whole, not cut short, at the same place.
+  display.SetShowTitle(true);
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  QImage expected(640, 480, QImage::Format_RGB32);
+  expected.fill(QColor(0, 128, 0));
+  QPainter painter(&expected);
+  QFont stampFont(QStringLiteral("Arial"));
+  stampFont.setPixelSize(PointsToPixels(14, display.Window()->logicalDpiY()));
+  painter.setFont(stampFont);
+  DrawOutlinedText(painter, QStringLiteral("2026/03/09 07:05:03"), TextPlacement::kCentreTop,
+                   Qt::black, Qt::white, QRect(QPoint(90, 455), QPoint(533, 487)));
+  QFont titleFont = stampFont;
+  titleFont.setPixelSize(PointsToPixels(16, display.Window()->logicalDpiY()));
+  painter.setFont(titleFont);
+  DrawOutlinedText(painter, QStringLiteral("Camera 01"), TextPlacement::kLeftTop, Qt::black,
+                   Qt::white, QRect(4, 4, 4 * 105, 48));
+  painter.end();
+  const QImage actual = display.Snapshot();
+  // Glyph edges may fall a fraction of a pixel apart; the inked area must be the same.
+  const Rgb green{0, 128, 0};
+  for (const QRect& area : {QRect(80, 445, 470, 33), QRect(4, 4, 430, 44)}) {
+    SCOPED_TRACE(testing::Message() << "area at " << area.x() << "," << area.y());
+    const QRect got = test::BoundsOfOther(actual, area, green);
+    const QRect want = test::BoundsOfOther(expected, area, green);
+    ASSERT_FALSE(want.isNull());
+    EXPECT_LE(std::abs(got.left() - want.left()), 1);
+    EXPECT_LE(std::abs(got.right() - want.right()), 1);
+    EXPECT_LE(std::abs(got.top() - want.top()), 1);
+    EXPECT_LE(std::abs(got.bottom() - want.bottom()), 1);
+    const int gotInk = test::CountOther(actual, area, green);
+    const int wantInk = test::CountOther(expected, area, green);
+    EXPECT_NEAR(gotInk, wantInk, wantInk / 10);
+  }
 }
 
 TEST(DisplayStampTest, FormatsYearToSecond) {

@@ -1,0 +1,45 @@
+#pragma once
+// Outlined overlay text kept as small ready-made pictures. Titles stay the same for a whole
+// stream and the time stamp changes once a second, while frames arrive 25 or 30 times a
+// second; drawing five copies of each text per frame would cost more than stretching the frame.
+// So each text is drawn once (with DrawOutlinedText) and then only blended onto the picture.
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "render/outlined_text.h"
+
+namespace orvix {
+
+class OutlinedTextCache {
+ public:
+  // Same placement and result as DrawOutlinedText with the painter's font set to font.
+  void Draw(QPainter& painter, const QFont& font, const QString& text, TextPlacement placement,
+            const QColor& outline, const QColor& color, const QRect& rect);
+
+ private:
+  struct Entry {
+    QString fontKey;
+    QString text;
+    QRgb outline;
+    QRgb color;
+    int advance;
+    QImage image;
+    uint64_t lastUse;
+  };
+  static constexpr size_t kMaxEntries = 64;
+  static constexpr int kPadding = 3;  // room for the outline and glyph overhang
+
+  const Entry& Find(const QFont& font, const QString& text, const QColor& outline,
+                    const QColor& color);
+
+  std::vector<Entry> entries_;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace orvix
