@@ -124,15 +124,19 @@ bool Dispatcher::HandleBody(const PacketHeader& h, const uint8_t* body, uint32_t
 bool Dispatcher::HandleMedia(const uint8_t* body, uint32_t n) {
   if (n < kInlineRecordHeaderSize) return false;
   if (ReadU32BE(body + media_record_offset::kBoxTag) != kBoxTagQbox) return false;
-  if (ReadU16BE(body + media_record_offset::kStreamType) != kStreamTypeVideo) return false;
+  const uint16_t type = ReadU16BE(body + media_record_offset::kStreamType);
+  // Audio is admitted beside video so the operator hears it; it has no key frames, so it
+  // neither waits for one nor ends the wait for one.
+  const bool audio = type == kStreamTypeAudio;
+  if (type != kStreamTypeVideo && !audio) return false;
   const bool syncPoint = (ReadU32BE(body + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) != 0;
-  if (waitForSyncPoint.load() && !syncPoint) return false;
+  if (!audio && waitForSyncPoint.load() && !syncPoint) return false;
 
   if (p_.records.Push(n)) {
     p_.records.Fill(body, n);
     p_.decodeEvent.Set();
-    waitForSyncPoint = false;
-  } else {
+    if (!audio) waitForSyncPoint = false;
+  } else if (!audio) {
     waitForSyncPoint = true;  // decoding resumes at the next key frame
   }
   return true;

@@ -149,7 +149,8 @@ TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
   } cases[] = {
       {"video key frame", VideoRecord(SAMPLE_SYNC_POINT), true},
       {"video frame", VideoRecord(0), true},
-      {"audio is not shown", VideoRecord(0, kStreamTypeAudio), false},
+      {"audio is admitted", VideoRecord(0, kStreamTypeAudio), true},
+      {"other stream types are not", VideoRecord(0, 3), false},
       {"tag qbix", [] { auto r = VideoRecord(0); r[6] = 'i'; return r; }(), false},
       {"tag Qbox", [] { auto r = VideoRecord(0); r[4] = 'Q'; return r; }(), false},
   };
@@ -170,8 +171,11 @@ TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
   EXPECT_TRUE(Dispatcher::waitForSyncPoint);
   f.records.Clear();
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));  // dropped: not a key frame
+  f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0, kStreamTypeAudio)));  // audio goes on
   f.Drain();
-  EXPECT_EQ(f.records.Count(), 0u);
+  EXPECT_EQ(f.records.Count(), 1u);
+  EXPECT_TRUE(Dispatcher::waitForSyncPoint);
+  f.records.Clear();
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT)));
   f.Drain();
   EXPECT_EQ(f.records.Count(), 1u);
