@@ -13,7 +13,7 @@ struct Entry {
 constexpr Entry R(int32_t l, int32_t t, int32_t r, int32_t b) { return {true, {l, t, r, b}}; }
 constexpr Entry kNone{false, {0, 0, 0, 0}};
 
-// Slot 0 is index 1. Index 25 was retired from the layout and stays empty so later indices keep
+// Slot 0 is index 1. Index 25 names no control; it stays empty so the later indices keep
 // their numbers.
 constexpr std::array<Entry, kLastSkinIndex> kTable = {{
     // 1..16: channel buttons, a 4 x 4 block of 40 x 28 cells.
