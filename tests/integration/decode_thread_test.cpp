@@ -1,0 +1,195 @@
+// The decode thread fed hand-made streams straight through its record queue: bad units,
+// missing parameter sets, a size change from NTSC to PAL, a stop with a full queue, and the
+// pace at which pictures reach the display.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+#include "link/headless_view.h"
+#include "media/decode_thread.h"
+#include "media/media_record.h"
+#include "tests/support/event_pump.h"
+#include "tests/support/link_fixture.h"
+#include "tools/recorder/encoder.h"
+#include "tools/recorder/picture_painter.h"
+
+namespace orvix {
+namespace {
+
+class PictureLog : public FramePresenter {
+ public:
+  void Present(const BitmapInfo& header, const uint8_t*, const DateTimeRecord&) override {
+    std::lock_guard guard(lock_);
+    sizes_.push_back({header.header.width, header.header.height});
+    times_.push_back(std::chrono::steady_clock::now());
+  }
+  size_t Count() const {
+    std::lock_guard guard(lock_);
+    return sizes_.size();
+  }
+  std::vector<std::pair<int, int>> Sizes() const {
+    std::lock_guard guard(lock_);
+    return sizes_;
+  }
+  std::vector<std::chrono::steady_clock::time_point> Times() const {
+    std::lock_guard guard(lock_);
+    return times_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::pair<int, int>> sizes_;
+  std::vector<std::chrono::steady_clock::time_point> times_;
+};
+
+// Encoded frames of the simulator's four-camera picture as media records.
+struct Stream {
+  recorder::H264Encoder encoder;
+  uint32_t stamp = 0;
+  uint32_t frame = 0;
+  uint32_t ticks;
+
+  Stream(int width, int height, uint32_t frameTicks) : ticks(frameTicks) {
+    recorder::EncoderSettings s;
+    s.width = width;
+    s.height = height;
+    EXPECT_TRUE(encoder.Open(s)) << encoder.error();
+  }
+  std::vector<uint8_t> Next(bool key) {
+    recorder::PaintGroupPicture(encoder.Picture(), recorder::PictureLayout::kFields, 0, frame++, 0, false);
+    recorder::EncodedPicture picture;
+    EXPECT_TRUE(encoder.Encode(key, picture));
+    std::vector<uint8_t> record;
+    WriteMediaRecord({kStreamTypeVideo, 0, key ? SAMPLE_SYNC_POINT : 0u, stamp, true}, picture.payload.data(),
+                     picture.payload.size(), record);
+    stamp += ticks;
+    return record;
+  }
+  // The parameter sets as the first stream-info record of a connection hands them over.
+  void LoadInto(ParameterSets& sets) {
+    StreamInfoFields f;
+    f.configRecord = encoder.ConfigRecord();
+    const auto body = BuildStreamInfoRecord(f);
+    StreamInfoCopy copy;
+    StoreStreamInfo(body.data(), body.size(), copy);
+    sets.BeginConnection();
+    sets.Load(copy);
+  }
+};
+
+struct Harness {
+  RecordQueue records;
+  DecodeEvent event;
+  LinkState state;
+  ParameterSets sets;
+  TimeManager clock;
+  test::RecordingSender sender;
+  PictureLog pictures;
+  DecodeThread thread{{records, event, state, sets, clock, sender, [] { return DateTimeRecord{}; }}};
+
+  Harness() {
+    state.Initialise();
+    thread.SetPresenter(&pictures);
+  }
+  void Queue(const std::vector<uint8_t>& record) {
+    ASSERT_TRUE(records.Push(static_cast<uint32_t>(record.size())));
+    records.Fill(record.data(), static_cast<uint32_t>(record.size()));
+    event.Set();
+  }
+  bool Shown(size_t n) {
+    return test::PumpUntil([&] { return pictures.Count() >= n; }, std::chrono::milliseconds(10000));
+  }
+};
+
+TEST(DecodeThread, BadUnitsAndSizeChangesNeverStopThePictures) {
+  Harness h;
+  Stream ntsc(704, 480, 3003);
+  ntsc.LoadInto(h.sets);
+  h.thread.Start();
+  h.Queue(ntsc.Next(true));
+  h.Queue(ntsc.Next(false));
+  auto corrupt = ntsc.Next(false);
+  for (size_t i = 40; i < corrupt.size(); i += 7) corrupt[i] ^= 0x5A;
+  h.Queue(corrupt);
+  auto truncated = ntsc.Next(false);
+  truncated.resize(truncated.size() / 2);  // its sizes no longer match: not taken apart
+  h.Queue(truncated);
+  h.Queue(std::vector<uint8_t>(64, 0xEE));  // not a record at all
+  h.Queue(ntsc.Next(true));
+  ASSERT_TRUE(h.Shown(3)) << h.pictures.Count() << " pictures of " << h.thread.Totals().records << " records";
+
+  // The recorder switches to PAL pictures; the new parameter sets come in band here.
+  Stream pal(704, 576, 3600);
+  auto key = pal.Next(true);
+  std::vector<uint8_t> withSets;
+  {
+    MediaRecordHeader header;
+    ASSERT_TRUE(ReadMediaRecordHeader(key.data(), key.size(), header));
+    std::vector<uint8_t> sets(pal.encoder.ConfigRecord().begin() + 24, pal.encoder.ConfigRecord().end());
+    std::vector<uint8_t> payload(sets);
+    payload.insert(payload.end(), key.begin() + 24, key.end());
+    WriteMediaRecord({kStreamTypeVideo, 0, SAMPLE_SYNC_POINT, header.timeStamp, true}, payload.data(), payload.size(),
+                     withSets);
+  }
+  h.Queue(withSets);
+  h.Queue(pal.Next(false));
+  ASSERT_TRUE(test::PumpUntil([&] {
+    const auto sizes = h.pictures.Sizes();
+    return !sizes.empty() && sizes.back() == std::make_pair(704, 576);
+  }));
+  h.thread.Stop();
+  EXPECT_FALSE(h.thread.IsRunning());
+}
+
+TEST(DecodeThread, WithoutParameterSetsNothingIsShownAndNothingBreaks) {
+  Harness h;  // no stream-info record: no parameter sets, and the stream carries none
+  Stream ntsc(352, 240, 3003);
+  h.thread.Start();
+  for (int i = 0; i < 5; ++i) h.Queue(ntsc.Next(i == 0));
+  test::PumpUntil([&] { return h.thread.Totals().records == 5; });
+  EXPECT_EQ(h.thread.Totals().records, 5u);
+  EXPECT_EQ(h.pictures.Count(), 0u);
+  h.thread.Stop();
+}
+
+TEST(DecodeThread, StopsWithinARecordWhenTheQueueIsFull) {
+  Harness h;
+  Stream ntsc(352, 240, 3003);
+  ntsc.LoadInto(h.sets);
+  const auto key = ntsc.Next(true);
+  for (uint32_t i = 0; i < RecordQueue::kSlotCount - 1; ++i) h.Queue(i % 30 == 0 ? key : ntsc.Next(false));
+  h.thread.Start();
+  ASSERT_TRUE(h.Shown(2));
+  h.thread.Stop();
+  EXPECT_LT(h.thread.Totals().records, 100u);  // it did not drain the 899 records first
+}
+
+// Pictures reach the display at the stream's pace, not as fast as they arrive.
+TEST(DecodeThread, PicturesFollowTheTimeStamps) {
+  for (uint32_t ticks : {3003u, 3600u}) {
+    Harness h;
+    h.state.frameTicks = ticks;
+    Stream s(352, 240, ticks);
+    s.LoadInto(h.sets);
+    for (int i = 0; i < 60; ++i) h.Queue(s.Next(i % 30 == 0));  // two groups, all at once
+    h.thread.Start();
+    ASSERT_TRUE(h.Shown(60));
+    h.thread.Stop();
+    const auto times = h.pictures.Times();
+    std::vector<double> gaps;
+    for (size_t i = 1; i < times.size(); ++i) {
+      if (i % 30 == 0) continue;  // a key frame restarts the reference
+      gaps.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+    }
+    const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
+    const double expected = ticks == 3600 ? 40.0 : 33.0;
+    EXPECT_NEAR(mean, expected, 4.0) << "frame ticks " << ticks;
+  }
+}
+
+}  // namespace
+}  // namespace orvix
