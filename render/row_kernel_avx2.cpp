@@ -11,38 +11,54 @@
 namespace orvix {
 namespace {
 
-// Byte-shuffle masks that place one colour plane's bytes into one 16-byte chunk of packed BGR
-// output (per 128-bit lane: 16 pixels give chunks 0, 1, 2). 0x80 leaves the byte zero.
-using ShuffleMask = std::array<int8_t, 32>;
+// Packing 16 pixels (one 128-bit lane) of blue, green and red bytes into three 16-byte chunks
+// of packed pixels. Every colour's 16 bytes land on 16 different positions across the chunks,
+// and those positions never collide within a chunk, so one byte shuffle per colour places all
+// of its bytes at once and each chunk is then picked out of the three with byte masks.
+using ByteTable = std::array<int8_t, 32>;
 
-constexpr ShuffleMask MakeMask(int chunk, int channel) {
-  ShuffleMask m{};
+// Chunk k holds output bytes 16k .. 16k+15; byte 16k+p is colour (k + p) % 3 of pixel (16k+p)/3.
+constexpr ByteTable MakeShuffle(int colour) {
+  ByteTable t{};
   for (int lane = 0; lane < 2; ++lane) {
-    for (int i = 0; i < 16; ++i) {
-      const int outByte = chunk * 16 + i;
-      m[lane * 16 + i] = (outByte % 3 == channel) ? static_cast<int8_t>(outByte / 3)
-                                                   : static_cast<int8_t>(-128);
+    for (int p = 0; p < 16; ++p) {
+      const int k = ((colour - p) % 3 + 3) % 3;
+      t[lane * 16 + p] = static_cast<int8_t>((16 * k + p) / 3);
     }
   }
-  return m;
+  return t;
 }
 
-alignas(32) constexpr std::array<ShuffleMask, 9> kMasks = {
-    MakeMask(0, 0), MakeMask(0, 1), MakeMask(0, 2), MakeMask(1, 0), MakeMask(1, 1),
-    MakeMask(1, 2), MakeMask(2, 0), MakeMask(2, 1), MakeMask(2, 2)};
+constexpr ByteTable MakeSelect(int chunk, int colour) {
+  ByteTable t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int p = 0; p < 16; ++p) t[lane * 16 + p] = (chunk + p) % 3 == colour ? -1 : 0;
+  }
+  return t;
+}
 
-inline __m256i Mask(int i) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kMasks[i].data()));
+alignas(32) constexpr std::array<ByteTable, 3> kShuffles = {MakeShuffle(0), MakeShuffle(1),
+                                                            MakeShuffle(2)};
+alignas(32) constexpr std::array<ByteTable, 9> kSelects = {
+    MakeSelect(0, 0), MakeSelect(0, 1), MakeSelect(0, 2), MakeSelect(1, 0), MakeSelect(1, 1),
+    MakeSelect(1, 2), MakeSelect(2, 0), MakeSelect(2, 1), MakeSelect(2, 2)};
+
+inline __m256i Table(const ByteTable& t) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(t.data()));
 }
 
 // Blue, green and red bytes of 32 pixels in order (lane 0: pixels 0..15, lane 1: 16..31)
 // written as 96 bytes of packed pixels.
 inline void StoreBgr96(__m256i b, __m256i g, __m256i r, uint8_t* out) {
+  const __m256i placed[3] = {_mm256_shuffle_epi8(b, Table(kShuffles[0])),
+                             _mm256_shuffle_epi8(g, Table(kShuffles[1])),
+                             _mm256_shuffle_epi8(r, Table(kShuffles[2]))};
   __m256i chunk[3];
   for (int k = 0; k < 3; ++k) {
     chunk[k] = _mm256_or_si256(
-        _mm256_or_si256(_mm256_shuffle_epi8(b, Mask(3 * k)), _mm256_shuffle_epi8(g, Mask(3 * k + 1))),
-        _mm256_shuffle_epi8(r, Mask(3 * k + 2)));
+        _mm256_or_si256(_mm256_and_si256(placed[0], Table(kSelects[3 * k])),
+                        _mm256_and_si256(placed[1], Table(kSelects[3 * k + 1]))),
+        _mm256_and_si256(placed[2], Table(kSelects[3 * k + 2])));
   }
   auto* dst = reinterpret_cast<__m256i*>(out);
   _mm256_storeu_si256(dst + 0, _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));
