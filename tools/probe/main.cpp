@@ -10,19 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "link/connection.h"
 #include "link/control_ids.h"
-#include "link/headless_view.h"
-#include "link/qt_timer_service.h"
 #include "link/status_texts.h"
 #include "media/decode_thread.h"
+#include "tools/client/headless_link.h"
 
 namespace {
-
-struct ProbeOptions {
-  std::string host, port, user, password;
-  double seconds = 5;
-};
 
 void PrintUsage() {
   std::printf(
@@ -30,29 +23,6 @@ void PrintUsage() {
       "Logs in to the recorder at HOST:PORT, prints each status text, the recorder's clock and\n"
       "device, the recording range and a summary of N seconds of live video (default 5),\n"
       "then disconnects. Exit status 0 only when every step succeeded.\n");
-}
-
-bool ParseOptions(int argc, char** argv, ProbeOptions& o) {
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    if (a == "--help" || a == "-h") return false;
-    if (a == "--user") { if (!value(o.user)) return false; }
-    else if (a == "--password") { if (!value(o.password)) return false; }
-    else if (a == "--seconds") {
-      std::string s;
-      if (!value(s)) return false;
-      o.seconds = std::atof(s.c_str());
-    } else if (positional == 0) o.host = a, ++positional;
-    else if (positional == 1) o.port = a, ++positional;
-    else return false;
-  }
-  return positional == 2 && o.seconds > 0;
 }
 
 bool IsFailureText(const std::string& s) {
@@ -68,8 +38,10 @@ std::string Trimmed(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ProbeOptions options;
-  if (!ParseOptions(argc, argv, options)) {
+  orvix::ClientArguments args;
+  const bool parsed = orvix::ParseClientArguments(argc, argv, {"--seconds"}, args);
+  const double seconds = std::atof(args.Flag("--seconds", "5").c_str());
+  if (!parsed || seconds <= 0) {
     PrintUsage();
     return 2;
   }
@@ -77,16 +49,9 @@ int main(int argc, char** argv) {
   using namespace orvix;
 
   HeadlessView view;
-  view.printStatus = true;
-  view.connectFields = {options.host, options.port, options.user};
-  view.loginId = options.user;
-  view.loginPassword = options.password;
-  LinkState state;
-  state.Initialise();
-  Connection* connectionPtr = nullptr;
-  QtTimerService timers([&](int id) { connectionPtr->OnTimer(id); });
-  Connection connection(view, timers, state);
-  connectionPtr = &connection;
+  HeadlessLink link(view, args);
+  LinkState& state = link.state();
+  Connection& connection = link.connection();
   DecodeThread decode(connection.records(), connection.decodeEvent());
   connection.SetDecodeWorker(&decode);
 
@@ -110,7 +75,7 @@ int main(int argc, char** argv) {
     }
     const bool timedOut = firstRecord == Clock::time_point{} && now - started > std::chrono::seconds(15);
     const bool done = firstRecord != Clock::time_point{} &&
-                      now - firstRecord >= std::chrono::duration<double>(options.seconds);
+                      now - firstRecord >= std::chrono::duration<double>(seconds);
     if (!(failed || timedOut || done)) return;
     poll.stop();
 

@@ -10,22 +10,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "link/connection.h"
-#include "link/headless_view.h"
-#include "link/qt_timer_service.h"
 #include "link/status_texts.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
+#include "tools/client/headless_link.h"
 
 namespace {
-
-struct SnapOptions {
-  std::string host, port, user, password, out = "orvix-snap.png";
-  int layout = 2;   // 1: one channel fills the display, 2: the group's four channels
-  int channel = 1;  // 1..16: the group is the one holding it
-  int frames = 30;
-};
 
 void PrintUsage() {
   std::printf(
@@ -35,26 +26,6 @@ void PrintUsage() {
       "its four channels, layout 1 channel N alone; after N pictures of that group (default 30)\n"
       "writes the display to FILE.png (default orvix-snap.png) and disconnects. Exit status 0\n"
       "only when the picture was written.\n");
-}
-
-bool ParseOptions(int argc, char** argv, SnapOptions& o) {
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (a == "--help" || a == "-h") return false;
-    if (a == "--user" && v) o.user = v, ++i;
-    else if (a == "--password" && v) o.password = v, ++i;
-    else if (a == "--layout" && v) o.layout = std::atoi(v), ++i;
-    else if (a == "--channel" && v) o.channel = std::atoi(v), ++i;
-    else if (a == "--frames" && v) o.frames = std::atoi(v), ++i;
-    else if (a == "--out" && v) o.out = v, ++i;
-    else if (a.rfind("--", 0) == 0) return false;
-    else if (positional == 0) o.host = a, ++positional;
-    else if (positional == 1) o.port = a, ++positional;
-    else return false;
-  }
-  return positional == 2 && (o.layout == 1 || o.layout == 2) && o.channel >= 1 && o.channel <= 16 && o.frames > 0;
 }
 
 // The headless view, with the camera titles going to the display as the viewer's do.
@@ -73,8 +44,13 @@ class SnapView : public orvix::HeadlessView {
 }  // namespace
 
 int main(int argc, char** argv) {
-  SnapOptions options;
-  if (!ParseOptions(argc, argv, options)) {
+  orvix::ClientArguments args;
+  const bool parsed = orvix::ParseClientArguments(argc, argv, {"--layout", "--channel", "--frames", "--out"}, args);
+  const int layout = std::atoi(args.Flag("--layout", "2").c_str());   // 1: one channel, 2: four
+  const int channel = std::atoi(args.Flag("--channel", "1").c_str());  // 1..16
+  const int frames = std::atoi(args.Flag("--frames", "30").c_str());
+  const std::string out = args.Flag("--out", "orvix-snap.png");
+  if (!parsed || (layout != 1 && layout != 2) || channel < 1 || channel > 16 || frames <= 0) {
     PrintUsage();
     return 2;
   }
@@ -88,23 +64,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   display.SetShowTitle(true);
-  const int group = (options.channel - 1) / 4;
-  const uint8_t paneChannel = static_cast<uint8_t>((options.channel - 1) % 4);
+  const int group = (channel - 1) / 4;
+  const uint8_t paneChannel = static_cast<uint8_t>((channel - 1) % 4);
   const uint8_t allFour[4] = {0, 1, 2, 3};
-  if (options.layout == 1) display.SetLayout(1, &paneChannel);
+  if (layout == 1) display.SetLayout(1, &paneChannel);
   else display.SetLayout(2, allFour);
 
   SnapView view(display);
-  view.printStatus = true;
-  view.connectFields = {options.host, options.port, options.user};
-  view.loginId = options.user;
-  view.loginPassword = options.password;
-  LinkState state;
-  state.Initialise();
-  Connection* connectionPtr = nullptr;
-  QtTimerService timers([&](int id) { connectionPtr->OnTimer(id); });
-  Connection connection(view, timers, state);
-  connectionPtr = &connection;
+  HeadlessLink link(view, args);
+  LinkState& state = link.state();
+  Connection& connection = link.connection();
   Dispatcher& dispatcher = connection.dispatcher();
   DecodeThread decode({connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
                        connection.clock(), connection, [&dispatcher] { return dispatcher.StreamTime(); }});
@@ -135,18 +104,18 @@ int main(int argc, char** argv) {
     const uint64_t pictures = decode.Totals().pictures;
     const bool groupShown = groupAsked && dispatcher.StreamInfo().channelGroup() == static_cast<uint32_t>(group);
     if (groupShown && picturesAtGroup == 0) picturesAtGroup = pictures + 1;
-    const bool done = groupShown && pictures >= picturesAtGroup + static_cast<uint64_t>(options.frames) - 1;
+    const bool done = groupShown && pictures >= picturesAtGroup + static_cast<uint64_t>(frames) - 1;
     const bool timedOut = Clock::now() - started > std::chrono::seconds(30);
     if (!(failed || done || timedOut)) return;
     poll.stop();
     if (done) {
       const QImage image = display.Snapshot();
-      if (image.save(QString::fromStdString(options.out), "PNG")) {
-        std::printf("wrote %s (%dx%d) after %llu pictures\n", options.out.c_str(), image.width(), image.height(),
+      if (image.save(QString::fromStdString(out), "PNG")) {
+        std::printf("wrote %s (%dx%d) after %llu pictures\n", out.c_str(), image.width(), image.height(),
                     static_cast<unsigned long long>(pictures));
         exitCode = 0;
       } else {
-        std::fprintf(stderr, "orvix-snap: could not write %s\n", options.out.c_str());
+        std::fprintf(stderr, "orvix-snap: could not write %s\n", out.c_str());
       }
     } else if (timedOut && !failed) {
       std::printf("no pictures of group %d within 30 s\n", group + 1);
