@@ -1,0 +1,245 @@
+// The simulator's audio through the real link, decode thread, audio decoder and audio output
+// into a sink that plays on its own thread: the sound is the simulator's tone, the ten
+// device buffers go round without a byte lost, and with audio off nothing reaches the sink.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "link/connection.h"
+#include "link/headless_view.h"
+#include "media/audio_player.h"
+#include "media/decode_thread.h"
+#include "tests/support/event_pump.h"
+#include "tests/tools/support/running_recorder.h"
+#include "tools/recorder/audio_tone.h"
+
+namespace orvix {
+namespace {
+
+using test::PumpUntil;
+using test::RunningRecorder;
+using test::TestOptions;
+
+// Keeps every byte written and reports each buffer played a couple of milliseconds later
+// from its own thread, as a sound card's thread would. Reset and Close hand back what is
+// queued; `deliver` keeps a report from landing after they return.
+class SinkDevice : public AudioDevice {
+ public:
+  SinkDevice() : player_([this] { Play(); }) {}
+  ~SinkDevice() override {
+    {
+      std::lock_guard guard(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    player_.join();
+  }
+
+  bool Open(AudioDeviceListener& listener) override {
+    std::lock_guard guard(lock_);
+    listener_ = &listener;
+    return true;
+  }
+  bool Write(uint32_t index, const uint8_t* data, uint32_t length) override {
+    {
+      std::lock_guard guard(lock_);
+      pcm_.insert(pcm_.end(), data, data + length);
+      indexes_.push_back(index);
+      queue_.push_back(index);
+    }
+    wake_.notify_all();
+    return true;
+  }
+  void Reset() override { HandBack(); }
+  void Close() override {
+    HandBack();
+    std::lock_guard guard(lock_);
+    listener_ = nullptr;
+  }
+
+  std::vector<int16_t> Samples() const {
+    std::lock_guard guard(lock_);
+    std::vector<int16_t> samples(pcm_.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<int16_t>(pcm_[2 * i] | (pcm_[2 * i + 1] << 8));
+    }
+    return samples;
+  }
+  size_t Bytes() const {
+    std::lock_guard guard(lock_);
+    return pcm_.size();
+  }
+  std::vector<uint32_t> Indexes() const {
+    std::lock_guard guard(lock_);
+    return indexes_;
+  }
+  size_t Queued() const {
+    std::lock_guard guard(lock_);
+    return queue_.size();
+  }
+
+ private:
+  void Play() {
+    std::unique_lock guard(lock_);
+    while (!stop_) {
+      if (queue_.empty()) {
+        wake_.wait(guard);
+        continue;
+      }
+      guard.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      {
+        std::lock_guard delivering(deliver_);
+        uint32_t index = 0;
+        AudioDeviceListener* to = nullptr;
+        {
+          std::lock_guard inner(lock_);
+          if (!queue_.empty() && listener_ != nullptr) {
+            index = queue_.front();
+            queue_.pop_front();
+            to = listener_;
+          }
+        }
+        if (to != nullptr) to->BufferDone(index, true);
+      }
+      guard.lock();
+    }
+  }
+  void HandBack() {
+    std::lock_guard delivering(deliver_);
+    std::deque<uint32_t> handedBack;
+    AudioDeviceListener* to = nullptr;
+    {
+      std::lock_guard guard(lock_);
+      handedBack.swap(queue_);
+      to = listener_;
+    }
+    if (to != nullptr) {
+      for (uint32_t index : handedBack) to->BufferDone(index, true);
+    }
+  }
+
+  mutable std::mutex lock_;
+  std::mutex deliver_;
+  std::condition_variable wake_;
+  AudioDeviceListener* listener_ = nullptr;
+  std::vector<uint8_t> pcm_;
+  std::vector<uint32_t> indexes_;
+  std::deque<uint32_t> queue_;
+  bool stop_ = false;
+  std::thread player_;
+};
+
+class NoTimers : public TimerService {
+ public:
+  void StartTimer(int, int) override {}
+  void StopTimer(int) override {}
+};
+
+// The viewer's audio wiring: the decode thread hands audio payloads to the player.
+struct Viewer {
+  SinkDevice sink;  // outlives the player, which closes it
+  AudioPlayer player{sink};
+  HeadlessView view;
+  NoTimers timers;
+  LinkState state;
+  Connection connection{view, timers, state};
+  DecodeThread decode{{connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
+                       connection.clock(), connection, [this] { return connection.dispatcher().StreamTime(); }}};
+  std::atomic<uint64_t> payloadBytes{0};
+
+  Viewer(uint16_t port, uint32_t audioEnabled) {
+    state.Initialise();
+    state.audioEnabled = audioEnabled;
+    EXPECT_TRUE(player.HasDecoder());
+    EXPECT_TRUE(player.Open());
+    decode.SetAudioHandler([this](const uint8_t* payload, uint32_t length) {
+      payloadBytes += length;
+      player.HandleRecord(payload, length);
+    });
+    connection.SetDecodeWorker(&decode);
+    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
+    view.loginId = "admin";
+    view.loginPassword = "1234";
+  }
+};
+
+// Positive-going zero crossings per second of 32 kHz samples.
+double ToneFrequency(const std::vector<int16_t>& s) {
+  size_t crossings = 0;
+  for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0 && s[i] >= 0) ? 1 : 0;
+  return static_cast<double>(crossings) * kPcmSampleRate / static_cast<double>(s.size());
+}
+
+TEST(AudioPath, TheToneReachesTheSinkThroughRecycledBuffersWithoutLoss) {
+  auto options = TestOptions();
+  options.audio = true;
+  RunningRecorder recorder(options);
+  Viewer v(recorder.port(), 1);
+  v.connection.Connect();
+  // More chunks than device buffers (half a second each): every buffer has been used again.
+  constexpr size_t kChunks = AudioOutput::kBufferCount + 2;
+  ASSERT_TRUE(PumpUntil([&] { return v.sink.Indexes().size() >= kChunks; }, std::chrono::seconds(20)))
+      << v.sink.Indexes().size() << " chunks from " << v.decode.Totals().audioRecords << " audio records";
+  v.connection.Disconnect();  // the decode thread has ended: nothing feeds any more
+  ASSERT_FALSE(v.decode.IsRunning());
+
+  const auto indexes = v.sink.Indexes();
+  for (size_t i = 0; i < indexes.size(); ++i) ASSERT_EQ(indexes[i], i % AudioOutput::kBufferCount) << i;
+  // Every decoded byte went to the sink or still waits for the next chunk: eight PCM bytes
+  // per mu-law byte, none dropped.
+  EXPECT_EQ(v.sink.Bytes() + v.player.output().HeldBytes(), v.payloadBytes.load() * kPcmBytesPerInputByte);
+  ASSERT_TRUE(PumpUntil([&] { return v.sink.Queued() == 0; }));
+  EXPECT_EQ(v.player.output().FreeHeaders(), AudioOutput::kBufferCount);
+
+  const auto samples = v.sink.Samples();
+  ASSERT_GT(samples.size(), size_t{kPcmSampleRate} * 5);
+  const double expected = recorder::ToneFrequency(0);  // channel group 1
+  EXPECT_NEAR(ToneFrequency(samples), expected, expected * 0.03);
+  // A tone, not noise or silence: the level the simulator sends (8,000) comes through.
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_GT(peak, 7000);
+  EXPECT_LT(peak, 9000);
+
+  // A record longer than one decode call takes is decoded whole, in several calls.
+  std::vector<uint8_t> longRecord;
+  recorder::ToneGenerator tone;
+  tone.Generate(0, 90000 / 8 + 900, longRecord);  // a little over 1,000 bytes
+  ASSERT_GT(longRecord.size(), 2 * kMaxInputPerCall);
+  const size_t before = v.sink.Bytes() + v.player.output().HeldBytes();
+  v.player.HandleRecord(longRecord.data(), static_cast<uint32_t>(longRecord.size()));
+  EXPECT_EQ(v.sink.Bytes() + v.player.output().HeldBytes(), before + longRecord.size() * kPcmBytesPerInputByte);
+
+  // A new stream starts with the output empty.
+  v.player.Reset();
+  EXPECT_EQ(v.player.output().HeldBytes(), 0u);
+  EXPECT_EQ(v.player.output().NextHeader(), 0u);
+}
+
+TEST(AudioPath, WithAudioOffNothingReachesTheSinkUntilItIsSwitchedOn) {
+  auto options = TestOptions();
+  options.audio = true;
+  RunningRecorder recorder(options);
+  Viewer v(recorder.port(), 0);
+  v.connection.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords >= 40; }, std::chrono::seconds(10)));
+  EXPECT_EQ(v.payloadBytes.load(), 0u);
+  EXPECT_EQ(v.player.output().HeldBytes(), 0u);
+  EXPECT_EQ(v.sink.Bytes(), 0u);
+  EXPECT_GT(v.decode.Totals().pictures, 0u);  // the pictures went on meanwhile
+
+  v.state.audioEnabled = 1;
+  EXPECT_TRUE(PumpUntil([&] { return v.sink.Bytes() > 0; }, std::chrono::seconds(5)));
+  v.connection.Disconnect();
+}
+
+}  // namespace
+}  // namespace orvix
