@@ -37,7 +37,7 @@ uint8_t Compress(int value) {
 
 std::vector<int16_t> Samples(const uint8_t* pcm, uint32_t length) {
   std::vector<int16_t> samples(length / 2);
-  std::memcpy(samples.data(), pcm, samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), pcm, samples.size() * 2);  // data() may be null
   return samples;
 }
 
