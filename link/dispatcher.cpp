@@ -186,8 +186,12 @@ void Dispatcher::HandleDeviceInfo(const uint8_t* body) {
 }
 
 void Dispatcher::HandleRecordRange(const uint8_t* body) {
-  std::memcpy(recordRange_, body, sizeof recordRange_);
-  const RecordRange range = ParseRecordRange(recordRange_);
+  RecordRange range;
+  {
+    std::lock_guard guard(sharedLock_);
+    std::memcpy(recordRange_, body, sizeof recordRange_);
+    range = ParseRecordRange(recordRange_);
+  }
   DateTimeRecord first{}, last{};
   UnpackDateTime(range.firstDate, range.firstTime, first);
   UnpackDateTime(range.lastDate, range.lastTime, last);
@@ -238,6 +242,11 @@ void Dispatcher::HandleTimeInfo(const uint8_t* body, uint32_t n) {
 DateTimeRecord Dispatcher::StreamTime() const {
   std::lock_guard guard(sharedLock_);
   return streamTime_;
+}
+
+RecordRange Dispatcher::LastRecordRange() const {
+  std::lock_guard guard(sharedLock_);
+  return ParseRecordRange(recordRange_);
 }
 
 SearchResult Dispatcher::LastSearchResult() const {

@@ -76,6 +76,8 @@ class Dispatcher {
   DateTimeRecord StreamTime() const;
   // For the Play command: the last search result.
   SearchResult LastSearchResult() const;
+  // For the position slider: the first and last recording of the last record range.
+  RecordRange LastRecordRange() const;
   std::array<CameraTitle, kTitleCount> TitlesOfGroup(uint32_t group) const;
   const StreamInfoCopy& StreamInfo() const { return streamInfo_; }
 
@@ -106,7 +108,7 @@ class Dispatcher {
   uint8_t timeInfo_[kTimeInfoAreaSize] = {};
   StreamInfoCopy streamInfo_;
 
-  mutable std::mutex sharedLock_;  // the stream time, search result and titles
+  mutable std::mutex sharedLock_;  // the stream time, record range, search result and titles
   DateTimeRecord streamTime_{};
   uint8_t searchResult_[kSearchResultBodySize] = {};
   std::array<std::array<CameraTitle, kTitleCount>, 4> titles_{};

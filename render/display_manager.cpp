@@ -129,6 +129,11 @@ void DisplayManager::SetLayout(int layout, const uint8_t* channels) {
   DrawLocked(mask);
 }
 
+int DisplayManager::Layout() const {
+  std::lock_guard lock(mutex_);
+  return layout_;
+}
+
 void DisplayManager::Reset(bool full) {
   std::lock_guard lock(mutex_);
   ResetLocked(full);

@@ -90,6 +90,7 @@ class DisplayManager {
   // The window (window thread only), its font ("Fixedsys"), a copy of the off-screen picture,
   // and why the last frame was refused ("" if it was not).
   QWidget* Window() const;
+  int Layout() const;
   QFont Font() const;
   QImage Snapshot() const;
   std::string LastRefusal() const;

@@ -1,0 +1,79 @@
+#include "ui/date_stepping.h"
+
+#include "media/calendar.h"
+
+namespace orvix {
+namespace {
+
+// Seconds since 1970 of a recorder time, 0 when it cannot be counted; only the low 32 bits
+// take part, as in the slider's arithmetic.
+uint32_t LowSeconds(const DateTimeRecord& r) {
+  CalendarFields f;
+  f.yearsSince1900 = int64_t{r.year} - 1900;
+  f.month = int64_t{r.month} - 1;
+  f.day = r.day;
+  f.hour = r.hour;
+  f.minute = r.minute;
+  f.second = r.second;
+  const int64_t seconds = SecondsFromFields(f);
+  return seconds == -1 ? 0u : static_cast<uint32_t>(seconds);
+}
+
+uint16_t Up(uint16_t v, uint16_t last, uint16_t first) { return v < last ? static_cast<uint16_t>(v + 1) : first; }
+uint16_t Down(uint16_t v, uint16_t last, uint16_t first) { return v == first ? last : static_cast<uint16_t>(v - 1); }
+
+}  // namespace
+
+bool IsLeapYear(uint32_t year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+
+uint16_t DaysInMonth(uint16_t month, uint16_t year) {
+  if (month == 2) return IsLeapYear(year) ? 29 : 28;
+  if (month <= 7) return month % 2 == 1 ? 31 : 30;
+  return month % 2 == 0 ? 31 : 30;
+}
+
+void StepDateField(DateTimeRecord& v, DateField field, bool up) {
+  switch (field) {
+    case DateField::kYear:
+      v.year = static_cast<uint16_t>(up ? v.year + 1 : v.year - 1);
+      break;
+    case DateField::kMonth: {
+      if (up) v.month = v.month < 12 ? static_cast<uint16_t>(v.month + 1) : 1;
+      else v.month = v.month == 1 ? 12 : static_cast<uint16_t>(v.month - 1);
+      const uint16_t days = DaysInMonth(v.month, v.year);
+      if (v.day > days) v.day = days;
+      break;
+    }
+    case DateField::kDay: {
+      const uint16_t days = DaysInMonth(v.month, v.year);
+      v.day = up ? Up(v.day, days, 1) : Down(v.day, days, 1);
+      break;
+    }
+    case DateField::kHour:
+      v.hour = up ? Up(v.hour, 23, 0) : Down(v.hour, 23, 0);
+      break;
+    case DateField::kMinute:
+      v.minute = up ? Up(v.minute, 59, 0) : Down(v.minute, 59, 0);
+      break;
+    case DateField::kSecond:
+      v.second = up ? Up(v.second, 59, 0) : Down(v.second, 59, 0);
+      break;
+  }
+}
+
+DateTimeRecord TimeAtSliderPosition(const DateTimeRecord& first, const DateTimeRecord& last, int position) {
+  const uint32_t start = LowSeconds(first);
+  const uint32_t span = LowSeconds(last) - start;  // unsigned: a range that runs backwards wraps
+  const auto offset = static_cast<uint32_t>(static_cast<double>(span) / 100.0 * position);
+  const CalendarFields f = FieldsFromSeconds(start + offset);
+  DateTimeRecord r;
+  r.year = static_cast<uint16_t>(f.yearsSince1900 + 1900);
+  r.month = static_cast<uint16_t>(f.month + 1);
+  r.day = static_cast<uint16_t>(f.day);
+  r.hour = static_cast<uint16_t>(f.hour);
+  r.minute = static_cast<uint16_t>(f.minute);
+  r.second = static_cast<uint16_t>(f.second);
+  return r;
+}
+
+}  // namespace orvix

@@ -1,0 +1,27 @@
+#pragma once
+// The arithmetic of the six date edits: days in a month, the Time Up and Time Down step of the
+// focused field, and the recording time at a position of the slider. Pure functions on the
+// edits' 16-bit fields, so the form's commands stay thin.
+
+#include <cstdint>
+
+#include "link/date_time_record.h"
+
+namespace orvix {
+
+// Which field of the date edits a step changes.
+enum class DateField { kYear, kMonth, kDay, kHour, kMinute, kSecond };
+
+bool IsLeapYear(uint32_t year);
+// February by leap year; up to July odd months have 31 days, from August even ones do. Months
+// outside 1..12 follow the same rule (30 or 31).
+uint16_t DaysInMonth(uint16_t month, uint16_t year);
+
+// One step of the focused field, wrapping within its range; a month step pulls the day back
+// into the new month. Arithmetic is on unsigned 16-bit fields, as the edits hold them.
+void StepDateField(DateTimeRecord& value, DateField field, bool up);
+
+// The recorder time at slider position p (0..100) between the first and last recording.
+DateTimeRecord TimeAtSliderPosition(const DateTimeRecord& first, const DateTimeRecord& last, int position);
+
+}  // namespace orvix

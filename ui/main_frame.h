@@ -1,0 +1,28 @@
+#pragma once
+// CMainFrame: the program's one top-level window, 880 x 660 without caption, border or menu,
+// holding the form view as its only child. Closing it stops the connection's threads; only
+// the Exit button also writes the settings.
+
+#include <QWidget>
+
+#include "ui/orvix_view.h"
+
+namespace orvix {
+
+class CMainFrame : public QWidget {
+ public:
+  explicit CMainFrame(const COrvixView::Options& options);
+
+  COrvixView& view() { return *view_; }
+  // Centres the frame on the primary screen; on a screen smaller than the form the corner
+  // goes off-screen rather than the form shrinking.
+  void CentreOnScreen();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  COrvixView* view_;
+};
+
+}  // namespace orvix

@@ -1,0 +1,176 @@
+// COrvixView: the live-mode commands, the control states of the two modes, the audio box,
+// the debug key and Exit.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+#include "link/requests.h"
+#include "ui/form_controls.h"
+#include "ui/orvix_view.h"
+#include "ui/settings_file.h"
+
+namespace orvix {
+
+void COrvixView::OnCommand(int id) {
+  if (id >= control::kFirstChannel && id <= control::kLastChannel) return SelectChannel(id);
+  switch (id) {
+    case control::kExit: return Exit();
+    case control::kSplit1: return SplitOne();
+    case control::kSplit4: return SplitFour();
+    case control::kConnect: return connection_.Connect();
+    case control::kDisconnect: return connection_.Disconnect();
+    case control::kFreeze: return Freeze();
+    case control::kUnfreeze: return Unfreeze();
+    case control::kSearch: return Search();
+    case control::kLive: return ReturnToLive();
+    case control::kPlay: return Play();
+    case control::kPause: return Pause();
+    case control::kTimeUp: return StepTime(true);
+    case control::kTimeDown: return StepTime(false);
+    case control::kSearchTime: return SearchTime();
+    case control::kAudioCheck: return ToggleAudio();
+    default: return;
+  }
+}
+
+void COrvixView::Enable(int id, bool enabled) {
+  if (QWidget* w = Control(id)) w->setEnabled(enabled);
+}
+
+void COrvixView::EnableChannelButtons(uint32_t count) {
+  const uint32_t enabledUpTo = (count == 4 || count == 8 || count == 16) ? count : 0;
+  for (uint32_t n = 1; n <= 16; ++n) Enable(static_cast<int>(n), n <= enabledUpTo);
+}
+
+void COrvixView::LockChannelGroup(uint32_t group) {
+  for (uint32_t n = 1; n <= 16; ++n) {
+    if (group > 3 || (n - 1) / 4 != group) Enable(static_cast<int>(n), false);
+  }
+}
+
+void COrvixView::SetSliderActive(bool active) {
+  if (slider_ == nullptr) return;
+  if (!active && slider_->IsDragging()) slider_->CancelDrag();
+  slider_->SetActive(active);
+  slider_->update();
+}
+
+void COrvixView::ApplyLiveModeControls() {
+  ShowModeLabel(QStringLiteral("LIVE MODE"));
+  ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
+  ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
+  EnableChannelButtons(state_.channelCount.load());
+  Enable(control::kFreeze, true);
+  Enable(control::kUnfreeze, true);
+  for (int id : {control::kPlay, control::kPause, control::kLive}) Enable(id, false);
+  Enable(control::kSearch, true);
+  for (int id : {control::kSearchTime, control::kTimeUp, control::kTimeDown}) Enable(id, false);
+  SetSliderActive(false);
+  for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, false);
+}
+
+void COrvixView::ApplySearchModeControls() {
+  ShowModeLabel(QStringLiteral("SEARCH MODE"));
+  ShowLeftStateLabel(QStringLiteral("PAUSE"), false);
+  ShowRightStateLabel(QStringLiteral("PLAY"), false);
+  for (int n = 1; n <= 16; ++n) Enable(n, false);
+  for (int id : {control::kTimeUp, control::kTimeDown, control::kSearchTime, control::kLive}) Enable(id, true);
+  SetSliderActive(true);
+  for (int id : {control::kSearch, control::kFreeze, control::kUnfreeze}) Enable(id, false);
+  for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, true);
+}
+
+void COrvixView::SelectChannel(int id) {
+  const uint32_t group = static_cast<uint32_t>(id - 1) / 4;
+  if (group != state_.channelGroup.load()) {
+    state_.channelGroup = group;
+    if (state_.streamMode.load() == kStreamLive) Send(BuildLiveStartRequest(static_cast<int>(group)));
+    else Send(BuildPlayChannelRequest(static_cast<int>(group)));
+  }
+  if (display_.Layout() == 1) {
+    const uint8_t pane = static_cast<uint8_t>((id - 1) % 4);
+    display_.SetLayout(1, &pane);
+  }
+}
+
+void COrvixView::SplitOne() {
+  if (display_.Layout() == 1) return;
+  const uint8_t first = 0;
+  display_.SetLayout(1, &first);
+}
+
+void COrvixView::SplitFour() {
+  if (display_.Layout() == 2) return;
+  const uint8_t fourPanes[4] = {0, 1, 2, 3};
+  display_.SetLayout(2, fourPanes);
+  EnableChannelButtons(state_.channelCount.load());
+}
+
+void COrvixView::Freeze() {
+  ShowLeftStateLabel(QStringLiteral("FREEZE"), true);
+  ShowRightStateLabel(QStringLiteral("UNFREEZE"), false);
+  LockChannelGroup(state_.channelGroup.load());
+  Send(BuildEmptyRequest(state_.streamMode.load() == kStreamLive ? REQ_LIVE_STOP : REQ_PLAY_STOP));
+}
+
+void COrvixView::Unfreeze() {
+  ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
+  ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
+  EnableChannelButtons(state_.channelCount.load());
+  if (state_.streamMode.load() == kStreamLive) {
+    Send(BuildLiveStartRequest(static_cast<int>(state_.channelGroup.load())));
+  }
+}
+
+void COrvixView::ReturnToLive() {
+  if (state_.streamMode.load() == kStreamSearch) {
+    connection_.StopProgress();
+    Send(BuildEmptyRequest(REQ_PLAY_STOP));
+    audio_.Reset();
+  }
+  ApplyLiveModeControls();
+  state_.streamMode = kStreamLive;
+  state_.playbackRunning = 0;
+  // The recorder streams group 0 from here on; the buttons and a later Freeze or Pause must
+  // name that group, not the one shown before the search.
+  state_.channelGroup = 0;
+  Send(BuildLiveStartRequest(0));
+}
+
+void COrvixView::Exit() {
+  connection_.Disconnect();
+  auto text = [this](int id) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(id));
+    return edit ? edit->text() : QString();
+  };
+  WriteConnectSettings(settingsPath_,
+                       {text(control::kAddressEdit), text(control::kPortEdit), text(control::kIdEdit)});
+  QThread::msleep(static_cast<unsigned long>(options_.exitPause.count()));
+  QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void COrvixView::ToggleAudio() {
+  state_.audioEnabled = state_.audioEnabled.load() == 0 ? 1 : 0;
+  if (auto* box = qobject_cast<QCheckBox*>(Control(control::kAudioCheck))) {
+    box->setChecked(state_.audioEnabled.load() != 0);
+  }
+  // Sound already handed to the device stops with the box, not half a second later.
+  if (state_.audioEnabled.load() == 0) audio_.Reset();
+}
+
+void COrvixView::OnDebugKey() {
+  if (state_.debugMode.load() == 0) {
+    const auto answer = QMessageBox::question(this, QStringLiteral("Orvix"), QStringLiteral("Debug On?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+      state_.debugMode = 1;
+      Send(BuildDebugModeRequest(true));
+    }
+    return;
+  }
+  state_.debugMode = 0;
+  Send(BuildDebugModeRequest(false));
+}
+
+}  // namespace orvix

@@ -1,0 +1,280 @@
+// COrvixView: construction, the one-time set-up of the form, painting, the window's own
+// events and the orderly end.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QWindow>
+
+#include "link/status_texts.h"
+#include "media/qt_audio_device.h"
+#include "ui/form_controls.h"
+#include "ui/orvix_view.h"
+#include "ui/settings_file.h"
+#include "ui/skin_notify_event.h"
+#include "ui/version_text.h"
+
+namespace orvix {
+namespace {
+
+AudioDevice& ChooseAudioDevice(AudioDevice* given, std::unique_ptr<AudioDevice>& own) {
+  if (given != nullptr) return *given;
+  own = std::make_unique<QtAudioDevice>();
+  return *own;
+}
+
+QString FolderWithSeparator(const QString& folder) {
+  return folder.endsWith('/') ? folder : folder + '/';
+}
+
+}  // namespace
+
+COrvixView::COrvixView(const Options& options, QWidget* parent)
+    : QWidget(parent),
+      options_(options),
+      timers_([this](int id) { connection_.OnTimer(id); }),
+      operations_(*this, display_),
+      connection_(operations_, timers_, state_),
+      decode_({connection_.records(), connection_.decodeEvent(), state_, connection_.parameterSets(),
+               connection_.clock(), connection_, [this] { return connection_.dispatcher().StreamTime(); }}),
+      presenter_(display_),
+      audio_(ChooseAudioDevice(options.audioDevice, ownAudioDevice_)),
+      form_([this](const QRect& area) { update(area); }) {
+  state_.audioEnabled = 1;
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFixedSize(FormPicture::kWidth, FormPicture::kHeight);
+  setFocusPolicy(Qt::ClickFocus);
+  // The form's ordinary controls use a small sans face, as the form was laid out for.
+  QFont controlFont(QStringLiteral("Arial"));
+  controlFont.setPixelSize(11);
+  setFont(controlFont);
+  connection_.SetPauses(options_.pauses);
+  connection_.SetDecodeWorker(&decode_);
+  connection_.SetBeforeConnect([this] { audio_.Reset(); });
+  decode_.SetPresenter(&presenter_);
+  decode_.SetAudioHandler([this](const uint8_t* payload, uint32_t length) { audio_.HandleRecord(payload, length); });
+  decode_.SetProblemReporter([this](const std::string& problem) { operations_.SetStatusText(problem); });
+  // The debug key is caught before any control sees it.
+  qApp->installEventFilter(this);
+}
+
+COrvixView::~COrvixView() {
+  qApp->removeEventFilter(this);
+  Shutdown();
+}
+
+void COrvixView::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // Threads first: the connection reset stops the decode and receive threads, then the
+  // display and the sound device may go.
+  connection_.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+  connection_.Disconnect();
+  audio_.Reset();
+  display_.Release();
+}
+
+bool COrvixView::InitialUpdate() {
+  state_.Initialise();
+  focusedDateEdit_ = control::kYearEdit;
+  LoadSkinAndSettings();
+  if (!skin_.IsLoaded()) return false;
+  CreateControls();
+  ApplyLiveModeControls();
+  const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
+  form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
+  // Without a sound device the output stays closed and sound is dropped; nothing else changes.
+  if (options_.openAudio) audio_.Open();
+  return true;
+}
+
+void COrvixView::LoadSkinAndSettings() {
+  moduleFolder_ = FolderWithSeparator(options_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                        : options_.programFolder);
+  if (!skin_.Load(moduleFolder_)) {
+    QMessageBox::warning(this, QStringLiteral("Orvix"), QStringLiteral("Failed Load OrvixSkinDll.dll"));
+    return;
+  }
+  const QRect displayRect = skin_.ControlRect(skin::kDisplay);
+  display_.Create(this, {displayRect.left(), displayRect.top(), displayRect.right() + 1, displayRect.bottom() + 1});
+  const uint8_t fourPanes[4] = {0, 1, 2, 3};
+  display_.SetLayout(2, fourPanes);
+  display_.Draw(0xFFFF);
+  display_.SetBorderColour(0xFFFFFF);
+  display_.Draw(0xFFFF);
+  if (QWidget* window = display_.Window()) window->show();
+  display_.SetShowTitle(true);
+  display_.Draw(0xFFFF);
+
+  settingsPath_ = options_.settingsFile.isEmpty() ? moduleFolder_ + QStringLiteral("info.ini") : options_.settingsFile;
+  skin_.SetModulePath(moduleFolder_);
+  versionText_ = ProgramVersionText();
+}
+
+void COrvixView::CreateControls() {
+  const ConnectSettings settings = ReadConnectSettings(settingsPath_);
+  const QString colours = QStringLiteral("color: white; background-color: black;");
+  auto place = [this](QWidget* w, int id, int skinIndex) {
+    w->setGeometry(skin_.ControlRect(skinIndex));
+    w->show();
+    controls_[id] = w;
+  };
+  for (const skin::PlacedControl& c : skin::kPlacedControls) {
+    QWidget* w = nullptr;
+    if (c.id == control::kRecordedStartText || c.id == control::kRecordedEndText || c.id == control::kStatusText) {
+      auto* label = new QLabel(this);
+      label->setStyleSheet(colours);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the recorded times end in a line break
+      w = label;
+      if (c.id == control::kStatusText) statusText_ = label;
+    } else if (c.id == control::kAudioCheck) {
+      auto* box = new QCheckBox(this);
+      box->setChecked(state_.audioEnabled.load() != 0);
+      connect(box, &QCheckBox::clicked, this, [this] { OnCommand(control::kAudioCheck); });
+      w = box;
+    } else {
+      auto* edit = new QLineEdit(this);
+      edit->setStyleSheet(colours);
+      edit->setFrame(false);
+      edit->setMaxLength(kSettingsValueLimit);
+      if (c.id == control::kAddressEdit) edit->setText(settings.ip);
+      if (c.id == control::kPortEdit) {
+        edit->setText(settings.port);
+        edit->setToolTip(QStringLiteral("DVR Port+2 "));
+      }
+      if (c.id == control::kIdEdit) edit->setText(settings.id);
+      if (c.id == control::kPasswordEdit) edit->setEchoMode(QLineEdit::Password);
+      if (c.id >= control::kYearEdit && c.id <= control::kSecondEdit) {
+        edit->setFrame(true);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->installEventFilter(this);  // the focus decides which field Time Up and Down step
+        connect(edit, &QLineEdit::textChanged, this, [this] { DateEditChanged(); });
+      }
+      w = edit;
+    }
+    w->setObjectName(QString::number(c.id));
+    place(w, c.id, c.skinIndex);
+  }
+  for (int area : {skin::kRecordedStartCaption, skin::kRecordedEndCaption, skin::kModeLabel, skin::kProgress,
+                   skin::kRightStateLabel, skin::kLeftStateLabel, skin::kVersion}) {
+    areas_[area] = skin_.ControlRect(area);
+  }
+
+  for (int n = control::kFirstChannel; n <= control::kLastChannel; ++n) {
+    CreateButton(n, n, QStringLiteral("ch%1").arg(n), false);
+  }
+  for (const skin::SkinnedButton& b : skin::kButtons) {
+    CreateButton(b.id, b.skinIndex, QString::fromLatin1(b.stem.data(), static_cast<qsizetype>(b.stem.size())),
+                 b.downWhenDisabled);
+  }
+
+  slider_ = new CBitmapSlider(control::kSlider, this);
+  const QString img = moduleFolder_ + QStringLiteral("img/");
+  slider_->SetTrackImages(img + QStringLiteral("posrec.bmp"), img + QStringLiteral("posdn.bmp"));
+  slider_->SetThumbImages(img + QStringLiteral("pos_nor.bmp"), img + QStringLiteral("pos_ovr.bmp"));
+  slider_->move(skin_.ControlRect(skin::kSlider).topLeft());
+  slider_->SetRange(0, 100);
+  slider_->SetPosition(0);
+  slider_->setObjectName(QString::number(control::kSlider));
+  slider_->show();
+  controls_[control::kSlider] = slider_;
+}
+
+void COrvixView::CreateButton(int id, int skinIndex, const QString& stem, bool downWhenDisabled) {
+  const QString img = moduleFolder_ + QStringLiteral("img/") + stem;
+  auto* button = new CCtrlBtnBmp(id, this);
+  button->setGeometry(skin_.ControlRect(skinIndex));
+  button->SetBitmaps(img + (downWhenDisabled ? QStringLiteral("_dwn.bmp") : QStringLiteral("_dis.bmp")),
+                     img + QStringLiteral("_dwn.bmp"), img + QStringLiteral("_nor.bmp"),
+                     img + QStringLiteral("_ovr.bmp"));
+  button->setObjectName(QString::number(id));
+  button->show();
+  connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+  controls_[id] = button;
+  if (id >= control::kFirstChannel && id <= control::kLastChannel) channelButtons_[static_cast<size_t>(id - 1)] = button;
+}
+
+QWidget* COrvixView::Control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void COrvixView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  form_.Paint(painter, event->rect());
+  if (!progressDots_.isEmpty()) {
+    // The dots are drawn over the form, not into it; erasing them repaints the form's area.
+    DrawLabelText(painter, progressDots_, 1, areas_[skin::kProgress].topLeft(), QColor(kActiveStateColour),
+                  QColor(kActiveStateColour));
+  }
+}
+
+void COrvixView::mousePressEvent(QMouseEvent* event) {
+  // The window has no caption: dragging the form's background moves it.
+  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+    window()->windowHandle()->startSystemMove();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+bool COrvixView::event(QEvent* event) {
+  if (event->type() == SkinNotifyEvent::Type()) {
+    const auto* notify = static_cast<SkinNotifyEvent*>(event);
+    switch (notify->message()) {
+      case WM_SKINBTN_HOVER: HighlightGroup(notify->controlId(), CCtrlBtnBmp::kOver); return true;
+      case WM_SKINBTN_PRESSED: HighlightGroup(notify->controlId(), CCtrlBtnBmp::kDown); return true;
+      case WM_SKINSLIDER_DROP:
+        if (notify->controlId() == control::kSlider) OnSliderReleased(notify->value());
+        return true;
+      default: return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+bool COrvixView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_QuoteLeft &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    // Only keys meant for this form: a message box of its own passes the key on.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target != nullptr && (target == this || isAncestorOf(target))) {
+      OnDebugKey();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusIn) {
+    const int id = watched->objectName().toInt();
+    if (id >= control::kYearEdit && id <= control::kSecondEdit) focusedDateEdit_ = id;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void COrvixView::HighlightGroup(int controlId, int imageIndex) {
+  if (display_.Layout() != 2) return;
+  const int count = state_.channelCount.load();
+  if (count == 0) return;
+  const int group = controlId >= control::kFirstChannel && controlId <= control::kLastChannel ? (controlId - 1) / 4 : -1;
+  const int last = group == 3 ? 16 : std::min(count, 16);
+  for (int n = 1; n <= 16; ++n) {
+    if (group >= 0 && (n - 1) / 4 == group) ChannelButton(n)->ShowStateImage(imageIndex);
+    else if (n <= last) ChannelButton(n)->ShowStateImage(CCtrlBtnBmp::kNormal);
+  }
+}
+
+void COrvixView::DrawProgress(const QString& dots) {
+  progressDots_ = dots;
+  update(areas_[skin::kProgress]);
+}
+
+void COrvixView::EraseProgress() {
+  progressDots_.clear();
+  update(areas_[skin::kProgress]);
+}
+
+}  // namespace orvix

@@ -1,0 +1,38 @@
+#include "ui/settings_file.h"
+
+#include <QSettings>
+#include <QVariant>
+
+namespace orvix {
+namespace {
+
+constexpr const char* kSection = "system";
+
+QString ReadValue(const QSettings& file, const char* key) {
+  const QVariant value = file.value(QString("%1/%2").arg(kSection, key));
+  // A key written as a list (a value with commas) comes back as several strings: join them
+  // back into the text the operator wrote.
+  const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+  return text.left(kSettingsValueLimit);
+}
+
+}  // namespace
+
+ConnectSettings ReadConnectSettings(const QString& path) {
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return {};
+  return {ReadValue(file, "ip"), ReadValue(file, "port"), ReadValue(file, "id")};
+}
+
+bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) {
+  QSettings file(path, QSettings::IniFormat);
+  file.beginGroup(kSection);
+  file.setValue("ip", settings.ip.left(kSettingsValueLimit));
+  file.setValue("port", settings.port.left(kSettingsValueLimit));
+  file.setValue("id", settings.id.left(kSettingsValueLimit));
+  file.endGroup();
+  file.sync();
+  return file.status() == QSettings::NoError;
+}
+
+}  // namespace orvix

@@ -1,0 +1,24 @@
+#pragma once
+// info.ini next to the program: the recorder's address, port and the user ID the operator
+// typed last (section "system", keys "ip", "port", "id"). The password is never stored.
+//
+// The file is the operator's to edit, so anything may be in it: values are read as text, cut
+// to the 259 characters an edit holds, and a file that cannot be read gives empty values.
+
+#include <QString>
+
+namespace orvix {
+
+struct ConnectSettings {
+  QString ip;
+  QString port;
+  QString id;
+};
+
+inline constexpr int kSettingsValueLimit = 259;
+
+ConnectSettings ReadConnectSettings(const QString& path);
+// True when the file was written.
+bool WriteConnectSettings(const QString& path, const ConnectSettings& settings);
+
+}  // namespace orvix

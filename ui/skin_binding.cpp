@@ -1,0 +1,44 @@
+#include "ui/skin_binding.h"
+
+#include <QDir>
+#include <QLibrary>
+
+#include "skinlib/skin_bitmap_handle.h"
+
+namespace orvix {
+
+bool SkinBinding::Load(const QString& folder) {
+  // Never unloaded: pictures and rectangles are handed out for the whole run.
+  static QLibrary library;
+  library.setFileName(QDir(folder).filePath("OrvixSkinDll"));
+  if (!library.load()) return false;
+  auto getBitmap = reinterpret_cast<SKinDll_GetBitmapHandlePath_t>(library.resolve("SKinDll_GetBitmapHandlePath"));
+  auto getRect = reinterpret_cast<SKinDll_GetCtrlRect_t>(library.resolve("SKinDll_GetCtrlRect"));
+  auto setModulePath = reinterpret_cast<SKinDll_SetModulePath_t>(library.resolve("SKinDll_SetModulePath"));
+  if (getBitmap == nullptr || getRect == nullptr || setModulePath == nullptr) return false;
+  getBitmap_ = getBitmap;
+  getRect_ = getRect;
+  setModulePath_ = setModulePath;
+  return true;
+}
+
+QRect SkinBinding::ControlRect(int skinIndex) const {
+  OrvixSkinRect r{0, 0, 0, 0};
+  getRect_(skinIndex, &r);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void SkinBinding::SetModulePath(const QString& folder) const {
+  const std::u16string path = folder.toStdU16String();
+  setModulePath_(path.c_str());
+}
+
+QImage SkinBinding::LoadBitmap(const QString& fileName) const {
+  const std::u16string name = fileName.toStdU16String();
+  OrvixSkinBitmap* handle = nullptr;
+  getBitmap_(name.c_str(), &handle);
+  const SkinBitmapPtr owned(handle);
+  return owned ? SkinBitmapImage(owned.get()) : QImage();
+}
+
+}  // namespace orvix
