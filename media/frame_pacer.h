@@ -49,15 +49,23 @@ class FramePacer {
   Clock::time_point reference_{};
 };
 
-// Waits until `ms` milliseconds have passed, in 1 ms sleeps, at most 65,535 of them; returns
-// early when `keepWaiting` turns false (the thread was told to stop).
+// Waits until `ms` milliseconds have passed (at most 65,535), sleeping what is left in slices
+// of at most kPaceSliceMs; returns early when `keepWaiting` turns false (the thread was told to
+// stop), which is looked at before every slice. A wait of 0 returns after one reading of the
+// clock. One sleep per slice rather than one per millisecond: a 33 ms wait costs four wake-ups
+// instead of thirty-three, and ends just after its target instead of up to a millisecond late.
+inline constexpr uint32_t kMaxPaceWaitMs = 65535;
+inline constexpr float kPaceSliceMs = 10.0f;
+
 template <typename KeepWaiting>
 void PaceWait(uint32_t ms, KeepWaiting keepWaiting) {
   const auto start = FramePacer::Clock::now();
-  const float target = static_cast<float>(ms);
-  for (uint32_t step = 0; step < 65535; ++step) {
-    if (!(FramePacer::ElapsedMs(start, FramePacer::Clock::now()) < target) || !keepWaiting()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const float target = static_cast<float>(ms < kMaxPaceWaitMs ? ms : kMaxPaceWaitMs);
+  for (;;) {
+    const float elapsed = FramePacer::ElapsedMs(start, FramePacer::Clock::now());
+    if (!(elapsed < target) || !keepWaiting()) return;
+    const float left = target - elapsed;
+    std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(left < kPaceSliceMs ? left : kPaceSliceMs));
   }
 }
 
