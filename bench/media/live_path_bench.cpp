@@ -1,0 +1,706 @@
+// The live path as the viewer runs it, measured on the simulator's own stream:
+//  (a) CPU per frame from bytes into the dispatcher (framing, record queue) through the decode
+//      thread (decode, convert, compose, display's SubmitFrame + Draw), beside a bare libavcodec
+//      decode of the same H.264 units in the same run;
+//  (b) pacing: each picture's interval against the stream's time stamps, for NTSC and PAL,
+//      with records arriving at the stream's pace and with records queued ahead;
+//  (c) C++ heap allocations per frame in the steady state (a counting operator new);
+//  (d) resident memory during a long live run against the simulator program over loopback.
+// (a) to (c) replay a stream captured in process from the simulator's stream producer, so the
+// figures repeat from run to run; the capture is looped with its time stamps carried on.
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
+#include "link/byte_order.h"
+#include "link/byte_queue.h"
+#include "link/dispatcher.h"
+#include "link/headless_view.h"
+#include "link/message_ids.h"
+#include "link/packet_header.h"
+#include "link/record_queue.h"
+#include "media/audio_player.h"
+#include "media/decode_thread.h"
+#include "media/display_presenter.h"
+#include "media/media_record.h"
+#include "media/parameter_sets.h"
+#include "media/stream_info_record.h"
+#include "render/display_manager.h"
+#include "tools/client/headless_link.h"
+#include "tools/recorder/stream_producer.h"
+
+extern char** environ;
+
+// ---- Heap allocations through operator new, counted only while the window is open.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gAllocatedBytes{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (gCounting.load(std::memory_order_relaxed)) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    gAllocatedBytes.fetch_add(n, std::memory_order_relaxed);
+  }
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace orvix;
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// ---- The captured stream: wire bytes of every message, as the recorder sends them.
+struct Capture {
+  bool pal = false;
+  uint32_t ticks = kFrameTicksNtsc;
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<size_t> frameEnd;         // end of frame k's messages
+  std::vector<size_t> frameStampBegin;  // first of frame k's entries in stampFields
+  std::vector<size_t> stampFields;      // offset of every media record's time stamp
+  std::vector<uint32_t> stamps;         // as captured, per stampFields entry
+  int gop = 30;
+  size_t frames() const { return frameEnd.size(); }
+};
+
+bool CaptureLive(bool pal, bool audio, int frames, Capture& c) {
+  recorder::RecorderOptions o;
+  o.pal = pal;
+  o.audio = audio;
+  recorder::StreamProducer producer(o);
+  if (!producer.Open()) {
+    std::fprintf(stderr, "encoder failed: %s\n", producer.error().c_str());
+    return false;
+  }
+  c.pal = pal;
+  c.gop = o.gopFrames;
+  c.ticks = o.frameTicks();
+  c.width = o.width;
+  c.height = o.pictureHeight();
+  std::vector<recorder::StreamMessage> messages;
+  for (int i = 0; i < frames; ++i) {
+    messages.clear();
+    recorder::FrameRequest f;
+    f.seconds = 1'700'000'000 + static_cast<int64_t>(i) * c.ticks / 90000;
+    f.keyFrame = i % o.gopFrames == 0;
+    if (!producer.ProduceFrame(f, messages)) return false;
+    c.frameStampBegin.push_back(c.stampFields.size());
+    for (const auto& m : messages) {
+      const size_t at = c.bytes.size();
+      c.bytes.resize(at + kPacketHeaderSize + m.body.size());
+      WritePacketHeader(MakeHeader(m.id, static_cast<uint32_t>(m.body.size())), c.bytes.data() + at);
+      std::memcpy(c.bytes.data() + at + kPacketHeaderSize, m.body.data(), m.body.size());
+      if (m.mediaRecord) {
+        const size_t field = at + kPacketHeaderSize + media_record_offset::kTimeStamp;
+        c.stampFields.push_back(field);
+        c.stamps.push_back(ReadU32BE(c.bytes.data() + field));
+      }
+    }
+    c.frameEnd.push_back(c.bytes.size());
+  }
+  c.frameStampBegin.push_back(c.stampFields.size());
+  return true;
+}
+
+// Frame k of a run is captured frame k mod C, its time stamps carried on by whole loops of
+// the capture (or all made equal: then the pacing never waits). Returns frame k's bytes.
+std::pair<const uint8_t*, size_t> StampFrame(Capture& c, size_t k, bool flat) {
+  const size_t f = k % c.frames();
+  const uint32_t shift = static_cast<uint32_t>(k / c.frames() * c.frames()) * c.ticks;
+  for (size_t s = c.frameStampBegin[f]; s < c.frameStampBegin[f + 1]; ++s) {
+    WriteU32BE(c.bytes.data() + c.stampFields[s], flat ? 0u : c.stamps[s] + shift);
+  }
+  const size_t begin = f == 0 ? 0 : c.frameEnd[f - 1];
+  return {c.bytes.data() + begin, c.frameEnd[f] - begin};
+}
+
+// ---- Bare decode: the same units the decode thread hands its decoder, straight to libavcodec.
+struct Units {
+  std::vector<uint8_t> data;                   // each unit followed by the decoder's padding
+  std::vector<std::pair<size_t, int>> units;  // offset, length
+};
+
+Units CollectUnits(const Capture& c) {
+  Units u;
+  ParameterSets sets;
+  std::vector<uint8_t> stream(DecodeThread::kDecodeBufferSize);
+  for (size_t at = 0; at < c.bytes.size();) {
+    const PacketHeader h = ReadPacketHeader(c.bytes.data() + at);
+    const uint8_t* body = c.bytes.data() + at + kPacketHeaderSize;
+    const uint32_t n = h.bodyLength;
+    at += kPacketHeaderSize + n;
+    if (h.messageId == RSP_LIVE_INFO && HasStreamInfoMagic(body, n)) {
+      StreamInfoCopy copy;
+      StoreStreamInfo(body, n, copy);
+      sets.BeginConnection();
+      sets.Load(copy);
+      continue;
+    }
+    MediaRecordHeader r;
+    if (h.messageId != RSP_LIVE_MEDIA || !ReadMediaRecordHeader(body, n, r) || r.streamType != kStreamTypeVideo) {
+      continue;
+    }
+    uint32_t length = 0;
+    if (r.sampleFlags & SAMPLE_SYNC_POINT) {
+      length = sets.Length();
+      std::memcpy(stream.data(), sets.Data(), length);
+    }
+    length += ExtractPayload(body, n, stream.data() + length, stream.size() - length);
+    const uint8_t* p = stream.data();
+    while (length >= 4) {
+      const uint32_t unit = FindNextUnit(p, length);
+      if (unit == 0) break;
+      const bool supplemental = (p[2] == 1 ? p[3] : p[4]) == kSupplementalUnitFirstByte;
+      if (!supplemental) {
+        u.units.push_back({u.data.size(), static_cast<int>(unit)});
+        u.data.insert(u.data.end(), p, p + unit);
+        u.data.insert(u.data.end(), AV_INPUT_BUFFER_PADDING_SIZE, 0);
+      }
+      p += unit;
+      length -= unit;
+    }
+  }
+  return u;
+}
+
+// CPU ms per picture of one pass over the units, with the decode thread's decoder settings.
+double BareDecodeMs(const Units& u, int& pictures) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
+  context->thread_count = 1;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  pictures = 0;
+  if (avcodec_open2(context, codec, nullptr) != 0) return -1;
+  const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  for (const auto& [offset, length] : u.units) {
+    packet->data = const_cast<uint8_t*>(u.data.data() + offset);
+    packet->size = length;
+    if (avcodec_send_packet(context, packet) < 0) continue;
+    while (avcodec_receive_frame(context, frame) == 0) {
+      ++pictures;
+      av_frame_unref(frame);
+    }
+  }
+  const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  return pictures > 0 ? spent * 1000.0 / pictures : -1;
+}
+
+// ---- The live path in process: the receive side's byte queue and dispatcher, the real decode
+// thread, the display manager behind its presenter, and the audio branch on a silent device.
+class NoSender : public RequestSender {
+ public:
+  bool Send(const Request&) override { return true; }
+};
+class NoEvents : public DispatcherEvents {
+ public:
+  void StartKeepAlive() override {}
+  void StopProgressIndicator() override {}
+  void FramingLost() override { std::fprintf(stderr, "framing lost\n"); }
+};
+// Plays nothing: every buffer is done the moment it is written.
+class SilentDevice : public AudioDevice {
+ public:
+  bool Open(AudioDeviceListener& l) override {
+    listener_ = &l;
+    return true;
+  }
+  bool Write(uint32_t index, const uint8_t*, uint32_t) override {
+    listener_->BufferDone(index, true);
+    return true;
+  }
+  void Reset() override {}
+  void Close() override { listener_ = nullptr; }
+
+ private:
+  AudioDeviceListener* listener_ = nullptr;
+};
+
+// Notes when each picture is presented, then hands it to the display.
+class StampingPresenter : public FramePresenter {
+ public:
+  StampingPresenter(DisplayManager& display, size_t frames, uint32_t countFrom)
+      : display_(display), times_(frames + 1), countFrom_(countFrom) {}
+  void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shown) override {
+    const uint32_t n = count_.load(std::memory_order_relaxed);
+    if (n < times_.size()) times_[n] = Clock::now();
+    if (n == countFrom_) gCounting = true;
+    const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    display_.Present(header, frame, shown);
+    displaySeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    {
+      std::lock_guard guard(lock_);
+      count_.store(n + 1, std::memory_order_release);
+    }
+    shown_.notify_all();
+  }
+  // Waits until at least `n` pictures are shown or `timeout` has passed.
+  void WaitFor(uint32_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock_);
+    shown_.wait_for(guard, timeout, [&] { return count_.load(std::memory_order_relaxed) >= n; });
+  }
+  uint32_t Count() const { return count_.load(std::memory_order_acquire); }
+  const std::vector<Clock::time_point>& Times() const { return times_; }
+  // Read once the decode thread has stopped.
+  double DisplaySeconds() const { return displaySeconds_; }
+
+ private:
+  DisplayPresenter display_;
+  std::vector<Clock::time_point> times_;
+  uint32_t countFrom_;
+  std::atomic<uint32_t> count_{0};
+  std::mutex lock_;
+  std::condition_variable shown_;
+  double displaySeconds_ = 0;  // decode thread only
+};
+
+struct LivePath {
+  ByteQueue bytes;
+  RecordQueue records;
+  DecodeEvent event;
+  ParameterSets sets;
+  TimeManager clock;
+  LinkState state;
+  HeadlessView view;
+  NoSender sender;
+  NoEvents events;
+  Dispatcher dispatcher{{bytes, records, event, sets, clock, state, view, sender, events}};
+  SilentDevice silence;
+  AudioPlayer player{silence};
+  DecodeThread decode{{records, event, state, sets, clock, sender, [this] { return dispatcher.StreamTime(); }}};
+
+  explicit LivePath(uint32_t ticks, bool audio) {
+    bytes.Open();
+    state.Initialise();
+    state.frameTicks = ticks;
+    state.audioEnabled = audio ? 1 : 0;
+    sets.BeginConnection();
+    dispatcher.BeginConnection();
+    Dispatcher::waitForSyncPoint = false;
+    player.Open();
+    decode.SetAudioHandler([this](const uint8_t* p, uint32_t n) { player.HandleRecord(p, n); });
+  }
+  // What the socket handler and the receive thread do with the bytes of one read after another.
+  void Receive(const uint8_t* data, size_t length) {
+    for (size_t at = 0; at < length;) {
+      const size_t n = std::min<size_t>(1460, length - at);
+      if (bytes.Append(data + at, static_cast<long>(n))) at += n;
+      while (dispatcher.Step()) {
+      }
+    }
+  }
+};
+
+enum class Schedule {
+  kFlat,     // time stamps all equal: no pacing wait, records kept a few frames ahead
+  kArrival,  // each frame's bytes arrive at its time stamp, as from a live recorder
+  kAhead,    // records queued up to two groups ahead: the pacing alone sets the pace
+};
+
+struct Interval {
+  double mean = 0, p99 = 0, max = 0;
+};
+
+struct RunResult {
+  uint32_t pictures = 0;
+  double cpuMsPerFrame = 0;
+  double receiveMsPerFrame = 0;  // the feeding thread: byte queue, dispatcher, window events
+  double displayMsPerFrame = 0;  // SubmitFrame + Draw, on the decode thread
+  double allocationsPerFrame = 0;
+  double allocatedBytesPerFrame = 0;
+  Interval error;
+  Interval errorBetweenKeyFrames;  // without the interval that starts at a key frame
+};
+
+constexpr uint32_t kWarmUpFrames = 60;
+
+Interval Summarise(std::vector<double> errors) {
+  Interval r;
+  if (errors.empty()) return r;
+  std::sort(errors.begin(), errors.end());
+  double sum = 0;
+  for (double e : errors) sum += e;
+  r.mean = sum / static_cast<double>(errors.size());
+  const auto rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(errors.size())));
+  r.p99 = errors[std::min(errors.size(), std::max<size_t>(rank, 1)) - 1];
+  r.max = errors.back();
+  return r;
+}
+
+RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t frames, bool audio) {
+  RunResult result;
+  LivePath path(c.ticks, audio);
+  StampingPresenter presenter(display, frames, kWarmUpFrames);
+  path.decode.SetPresenter(&presenter);
+  display.Reset(true);
+  gCounting = false;
+  gAllocations = 0;
+  gAllocatedBytes = 0;
+  path.decode.Start();
+
+  const size_t ahead = schedule == Schedule::kAhead ? 60 : 8;
+  const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double feed0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const auto start = Clock::now();
+  for (size_t k = 0; k < frames; ++k) {
+    if (schedule == Schedule::kArrival) {
+      std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(k) * c.ticks * 100000 / 9));
+    } else {
+      while (k >= presenter.Count() + ahead) {
+        presenter.WaitFor(static_cast<uint32_t>(k - ahead + 1), std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
+      }
+    }
+    const auto [data, length] = StampFrame(c, k, schedule == Schedule::kFlat);
+    path.Receive(data, length);
+    QCoreApplication::processEvents();  // the window thread's repaints
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (presenter.Count() < frames && Clock::now() < deadline) {
+    presenter.WaitFor(static_cast<uint32_t>(frames), std::chrono::milliseconds(50));
+    QCoreApplication::processEvents();
+  }
+  gCounting = false;
+  const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  const double feed = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - feed0;
+  path.decode.Stop();
+  QCoreApplication::processEvents();
+
+  result.pictures = presenter.Count();
+  const double n = std::max<double>(1, result.pictures);
+  result.cpuMsPerFrame = cpu * 1000.0 / n;
+  result.receiveMsPerFrame = feed * 1000.0 / n;
+  result.displayMsPerFrame = presenter.DisplaySeconds() * 1000.0 / n;
+  const double counted = std::max<double>(1, static_cast<double>(result.pictures) - kWarmUpFrames);
+  result.allocationsPerFrame = static_cast<double>(gAllocations.load()) / counted;
+  result.allocatedBytesPerFrame = static_cast<double>(gAllocatedBytes.load()) / counted;
+
+  if (schedule != Schedule::kFlat && result.pictures >= 2) {
+    std::vector<double> all, between;
+    const auto& t = presenter.Times();
+    const double frameMs = c.ticks / 90.0;  // every frame is one frame period after the last
+    for (size_t i = 1; i < result.pictures && i < t.size(); ++i) {
+      const double e = std::fabs(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count() - frameMs);
+      all.push_back(e);
+      if ((i - 1) % c.frames() % static_cast<size_t>(c.gop) != 0) between.push_back(e);
+    }
+    result.error = Summarise(all);
+    result.errorBetweenKeyFrames = Summarise(between);
+  }
+  return result;
+}
+
+// ---- (d) A long live run: the simulator program as a child on a free loopback port, the real
+// connection (socket, receive thread, dispatcher) with the decode thread, display and audio.
+struct Child {
+  pid_t pid = -1;
+  uint16_t port = 0;
+};
+
+Child StartRecorder(const std::string& program, bool pal, bool audio) {
+  Child child;
+  int out[2];
+  if (pipe(out) != 0) return child;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<std::string> args = {program, "--port", "0", "--bind", "127.0.0.1", "--quiet"};
+  if (pal) args.push_back("--pal");
+  if (audio) args.push_back("--audio");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    child.pid = -1;
+    return child;
+  }
+  // "orvix-recorder listening on 127.0.0.1 port N (...)"
+  std::string line;
+  char ch;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  const auto at = line.find(" port ");
+  if (at != std::string::npos) child.port = static_cast<uint16_t>(std::atoi(line.c_str() + at + 6));
+  return child;
+}
+
+void StopRecorder(Child& child) {
+  if (child.pid <= 0) return;
+  kill(child.pid, SIGTERM);
+  waitpid(child.pid, nullptr, 0);
+  child.pid = -1;
+}
+
+std::string ProgramBeside(const char* name) {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  return dir + name;
+}
+
+struct MemoryFigures {
+  bool ran = false;
+  double firstMb = 0, lastMb = 0, minutes = 0;
+  uint64_t pictures = 0;
+};
+
+MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio) {
+  MemoryFigures figures;
+  Child child = StartRecorder(ProgramBeside("orvix-recorder"), false, audio);
+  if (child.pid <= 0 || child.port == 0) {
+    std::printf("(d) the simulator program could not be started beside this one\n");
+    StopRecorder(child);
+    return figures;
+  }
+  ClientArguments args;
+  args.host = "127.0.0.1";
+  args.port = std::to_string(child.port);
+  args.user = "admin";
+  args.password = "1234";
+  HeadlessView view;
+  HeadlessLink link(view, args);
+  view.printStatus = false;
+  link.state().audioEnabled = audio ? 1 : 0;
+  Connection& connection = link.connection();
+  Dispatcher& dispatcher = connection.dispatcher();
+  DecodeThread decode({connection.records(), connection.decodeEvent(), link.state(), connection.parameterSets(),
+                       connection.clock(), connection, [&dispatcher] { return dispatcher.StreamTime(); }});
+  DisplayPresenter presenter(display);
+  SilentDevice silence;
+  AudioPlayer player(silence);
+  player.Open();
+  decode.SetPresenter(&presenter);
+  decode.SetAudioHandler([&player](const uint8_t* p, uint32_t n) { player.HandleRecord(p, n); });
+  connection.SetDecodeWorker(&decode);
+  display.Reset(true);
+  connection.Connect();
+
+  const auto start = Clock::now();
+  const double totalSeconds = minutes * 60.0;
+  const int stepSeconds = std::max(5, static_cast<int>(totalSeconds / 10.0));
+  std::printf("\n(d) Resident memory during a live run against orvix-recorder (NTSC%s), %.1f min\n",
+              audio ? " + audio" : "", minutes);
+  std::printf("    %8s  %9s  %10s\n", "elapsed", "pictures", "VmRSS");
+  auto sample = [&] {
+    const double at = std::chrono::duration<double>(Clock::now() - start).count();
+    const double mb = ResidentKiB() / 1024.0;
+    figures.pictures = decode.Totals().pictures;
+    std::printf("    %7.0fs  %9llu  %7.1f MB\n", at, static_cast<unsigned long long>(figures.pictures), mb);
+    std::fflush(stdout);
+    // Growth is counted from the first sample with pictures shown (buffers all in use).
+    if (figures.firstMb == 0 && figures.pictures > 0) figures.firstMb = mb;
+    figures.lastMb = mb;
+  };
+  QEventLoop loop;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, sample);
+  sample();
+  sampler.start(stepSeconds * 1000);
+  QTimer::singleShot(static_cast<int>(totalSeconds * 1000.0), &loop, &QEventLoop::quit);
+  loop.exec();
+  sampler.stop();
+  sample();
+  connection.Disconnect();
+  StopRecorder(child);
+  figures.ran = figures.pictures > 0;
+  figures.minutes = minutes;
+  return figures;
+}
+
+void PrintUsage() {
+  std::printf(
+      "usage: orvix_live_path_bench [--frames N] [--capture N] [--minutes M] [--no-audio]\n"
+      "  --frames N    pictures per run (default 1000)\n"
+      "  --capture N   frames captured from the simulator and looped (default 300)\n"
+      "  --minutes M   length of the live memory run (default 0.5; 0 skips it)\n"
+      "  --no-audio    the stream without audio records\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t frames = 1000;
+  int captureFrames = 300;
+  double minutes = 0.5;
+  bool audio = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--frames" && i + 1 < argc) frames = static_cast<size_t>(std::atol(argv[++i]));
+    else if (a == "--capture" && i + 1 < argc) captureFrames = std::atoi(argv[++i]);
+    else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
+    else if (a == "--no-audio") audio = false;
+    else {
+      PrintUsage();
+      return a == "--help" ? 0 : 2;
+    }
+  }
+  if (frames <= kWarmUpFrames || captureFrames < 30) {
+    PrintUsage();
+    return 2;
+  }
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  av_log_set_level(AV_LOG_ERROR);
+
+  // The viewer's display: 640 x 480, four cameras, titles and time stamp on.
+  DisplayManager display;
+  if (!display.Create(nullptr, {0, 0, 640, 480})) {
+    std::fprintf(stderr, "the display could not be created\n");
+    return 1;
+  }
+  display.SetShowTitle(true);
+  const uint8_t allFour[4] = {0, 1, 2, 3};
+  display.SetLayout(2, allFour);
+
+  std::printf("Live path: simulator stream (%d frames captured in process, looped%s), %zu pictures per run,\n"
+              "display 640x480 layout 2 with titles; CPU is process CPU time per picture shown.\n",
+              captureFrames, audio ? ", with audio" : "", frames);
+
+  struct Standard {
+    const char* name;
+    bool pal;
+    double bare = 0;
+    RunResult flat, arrival, ahead;
+  };
+  Standard standards[2] = {{"NTSC", false, 0, {}, {}, {}}, {"PAL", true, 0, {}, {}, {}}};
+  for (auto& s : standards) {
+    Capture capture;
+    if (!CaptureLive(s.pal, audio, captureFrames, capture)) return 1;
+    const Units units = CollectUnits(capture);
+    // Bare decode and the unpaced path alternate; the best of three of each is kept.
+    s.bare = 1e9;
+    double bestFlat = 1e9;
+    for (int pass = 0; pass < 3; ++pass) {
+      int pictures = 0;
+      s.bare = std::min(s.bare, BareDecodeMs(units, pictures));
+      const RunResult r = RunLive(capture, display, Schedule::kFlat, frames, audio);
+      if (r.cpuMsPerFrame < bestFlat) bestFlat = r.cpuMsPerFrame, s.flat = r;
+    }
+    s.arrival = RunLive(capture, display, Schedule::kArrival, frames, audio);
+    s.ahead = RunLive(capture, display, Schedule::kAhead, frames, audio);
+    std::printf("  %s %dx%d: %.1f kB per frame on the wire\n", s.name, capture.width, capture.height,
+                static_cast<double>(capture.bytes.size()) / capture.frames() / 1000.0);
+  }
+
+  std::printf("\n(a) CPU per picture, ms: receive = byte queue, dispatcher and window events; decode thread =\n"
+              "    the rest of the process (decode, convert, compose, audio, pacing), of which display = SubmitFrame + Draw\n");
+  std::printf("    %-34s %8s %8s %8s %8s %8s %8s\n", "run", "pictures", "total", "receive", "decode", "display",
+              "vs bare");
+  for (const auto& s : standards) {
+    auto row = [&](const char* what, const RunResult& r) {
+      std::printf("    %-4s %-29s %8u %8.3f %8.3f %8.3f %8.3f %7.2fx\n", s.name, what, r.pictures, r.cpuMsPerFrame,
+                  r.receiveMsPerFrame, r.cpuMsPerFrame - r.receiveMsPerFrame, r.displayMsPerFrame,
+                  r.cpuMsPerFrame / s.bare);
+    };
+    std::printf("    %-4s %-29s %8s %8.3f %8s %8s %8s %7.2fx\n", s.name, "bare libavcodec decode", "", s.bare, "", "", "",
+                1.0);
+    row("live path, no pacing wait", s.flat);
+    row("live path, live arrival", s.arrival);
+    row("live path, queued ahead", s.ahead);
+  }
+
+  std::printf("\n(b) Pacing: |interval between pictures - frame period|, ms, over %zu pictures; \"after key\" is the\n"
+              "    interval from each key frame to the next picture, left out on the right\n", frames);
+  std::printf("    %-34s %26s   %26s\n", "", "all intervals", "leaving out after key");
+  std::printf("    %-34s %8s %8s %8s   %8s %8s %8s\n", "run", "mean", "p99", "max", "mean", "p99", "max");
+  for (const auto& s : standards) {
+    for (const auto& [what, r] : {std::pair<const char*, const RunResult*>{"live arrival", &s.arrival},
+                                  {"queued ahead", &s.ahead}}) {
+      std::printf("    %-4s %-29s %8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f\n", s.name, what, r->error.mean, r->error.p99,
+                  r->error.max, r->errorBetweenKeyFrames.mean, r->errorBetweenKeyFrames.p99,
+                  r->errorBetweenKeyFrames.max);
+    }
+  }
+
+  std::printf("\n(c) Heap allocations (operator new) per picture after the first %u\n", kWarmUpFrames);
+  std::printf("    %-34s %12s %12s\n", "run", "allocations", "bytes");
+  for (const auto& s : standards) {
+    for (const auto& [what, r] : {std::pair<const char*, const RunResult*>{"no pacing wait", &s.flat},
+                                  {"live arrival", &s.arrival},
+                                  {"queued ahead", &s.ahead}}) {
+      std::printf("    %-4s %-29s %12.2f %12.1f\n", s.name, what, r->allocationsPerFrame, r->allocatedBytesPerFrame);
+    }
+  }
+
+  const MemoryFigures memory = minutes > 0 ? MemoryRun(display, minutes, audio) : MemoryFigures{};
+
+  std::printf("\nAgainst the goals\n");
+  std::printf("    %-52s %10s %10s %10s\n", "figure", "NTSC", "PAL", "goal");
+  std::printf("    %-52s %9.2fx %9.2fx %10s\n", "(a) live path / bare decode, CPU, no pacing wait",
+              standards[0].flat.cpuMsPerFrame / standards[0].bare, standards[1].flat.cpuMsPerFrame / standards[1].bare,
+              "<= 1.15x");
+  std::printf("    %-52s %10.3f %10.3f %10s\n", "(a) live path minus bare decode, ms per picture",
+              standards[0].flat.cpuMsPerFrame - standards[0].bare, standards[1].flat.cpuMsPerFrame - standards[1].bare,
+              "");
+  std::printf("    %-52s %10.3f %10.3f %10s\n", "(b) pacing error p99, ms, queued ahead, all",
+              standards[0].ahead.error.p99, standards[1].ahead.error.p99, "<= 2 ms");
+  std::printf("    %-52s %10.3f %10.3f %10s\n", "(b) pacing error p99, ms, queued ahead, not after key",
+              standards[0].ahead.errorBetweenKeyFrames.p99, standards[1].ahead.errorBetweenKeyFrames.p99, "<= 2 ms");
+  std::printf("    %-52s %10.3f %10.3f %10s\n", "(b) pacing error p99, ms, live arrival", standards[0].arrival.error.p99,
+              standards[1].arrival.error.p99, "<= 2 ms");
+  std::printf("    %-52s %10.2f %10.2f %10s\n", "(c) heap allocations per picture, live arrival",
+              standards[0].arrival.allocationsPerFrame, standards[1].arrival.allocationsPerFrame, "");
+  if (memory.ran) {
+    std::printf("    %-52s %7.1f MB %10s %10s\n", "(d) resident memory growth during the live run", memory.lastMb - memory.firstMb,
+                "", "");
+  }
+  return 0;
+}
