@@ -73,7 +73,11 @@ bool TickTimeToFields(const TickTime& t, DateTimeRecord& out) {
 TickTime AddSpan(const TickTime& t, const TickSpan& span) {
   if (t.status == kTickNull || span.status == kTickNull) return {kTickNull, 0};
   if (t.status == kTickInvalid || span.status == kTickInvalid) return {kTickInvalid, 0};
-  return {kTickValid, t.ticks + span.ticks};
+  // A recorder's zone offset may be any 32-bit number of minutes, and a year near the limit
+  // is already close to the top of the tick range: a sum past it is no time at all.
+  int64_t sum = 0;
+  if (__builtin_add_overflow(t.ticks, span.ticks, &sum)) return {kTickInvalid, 0};
+  return {kTickValid, sum};
 }
 
 TickTime SubtractSpan(const TickTime& t, const TickSpan& span) {

@@ -34,7 +34,8 @@ TickTime TickTimeFromFields(int64_t year, int64_t month, int64_t day, int64_t ho
 // false and leaves `out` alone when the time is not valid.
 bool TickTimeToFields(const TickTime& t, DateTimeRecord& out);
 
-// A null operand gives null, else an invalid one gives invalid, else the sum.
+// A null operand gives null, else an invalid one gives invalid, else the sum (invalid when
+// it leaves the 64-bit tick range).
 TickTime AddSpan(const TickTime& t, const TickSpan& span);
 TickTime SubtractSpan(const TickTime& t, const TickSpan& span);
 
