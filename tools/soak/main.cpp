@@ -1,0 +1,206 @@
+// orvix-soak: the real viewer form (offscreen) against an in-process recorder simulator, for
+// as long as an operator leaves it running. It repeats connect / live / search / play /
+// disconnect cycles, then watches a long live stream, and prints the process's resident
+// memory, open file descriptors and threads as it goes, so growth shows at a glance.
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tools/recorder/in_process_recorder.h"
+#include "ui/form_controls.h"
+#include "ui/main_frame.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace orvix;
+
+struct ProcessFigures {
+  long rssKiB = 0;
+  long threads = 0;
+  long fds = 0;
+};
+
+ProcessFigures ReadFigures() {
+  ProcessFigures f;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") status >> f.rssKiB;
+    else if (key == "Threads:") status >> f.threads;
+  }
+  f.fds = static_cast<long>(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+  return f;
+}
+
+template <typename Done>
+bool PumpUntil(Done done, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void PumpFor(std::chrono::milliseconds duration) {
+  PumpUntil([] { return false; }, duration);
+}
+
+class Soak {
+ public:
+  Soak(COrvixView& view, uint16_t port) : view_(view) {
+    Edit(control::kAddressEdit)->setText("127.0.0.1");
+    Edit(control::kPortEdit)->setText(QString::number(port));
+    Edit(control::kIdEdit)->setText("admin");
+    Edit(control::kPasswordEdit)->setText("1234");
+  }
+
+  // One connect / live / search / play / disconnect cycle; the step that failed, or "".
+  std::string Cycle() {
+    view_.OnCommand(control::kConnect);
+    if (!PumpUntil([&] { return Status() == "CONNECTION SUCCESS"; }, std::chrono::seconds(10))) return "connect";
+    if (!Pictures(3)) return "live pictures";
+    view_.OnCommand(control::kSearch);
+    view_.OnCommand(control::kSearchTime);
+    if (!PumpUntil([&] { return Status() == "SUCCESS" && view_.Control(control::kPlay)->isEnabled(); },
+                   std::chrono::seconds(10))) {
+      return "search";
+    }
+    view_.OnCommand(control::kPlay);
+    if (!Pictures(3)) return "playback pictures";
+    view_.OnCommand(control::kDisconnect);
+    if (view_.connection().HasWorkers()) return "disconnect";
+    return "";
+  }
+
+  bool StartLive() {
+    view_.OnCommand(control::kConnect);
+    return PumpUntil([&] { return Status() == "CONNECTION SUCCESS"; }, std::chrono::seconds(10)) && Pictures(3);
+  }
+  uint64_t PicturesShown() const { return view_.decodeThread().Totals().pictures; }
+  QString Status() const { return static_cast<QLabel*>(view_.Control(control::kStatusText))->text(); }
+
+ private:
+  QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(view_.Control(id)); }
+  bool Pictures(int n) {
+    const uint64_t from = PicturesShown();
+    return PumpUntil([&] { return PicturesShown() >= from + static_cast<uint64_t>(n); }, std::chrono::seconds(10));
+  }
+  COrvixView& view_;
+};
+
+void PrintRow(const char* phase, long step, double seconds, const ProcessFigures& f) {
+  std::printf("%-6s %8ld %9.1f %10ld %6ld %8ld\n", phase, step, seconds, f.rssKiB, f.fds, f.threads);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long cycles = 50;
+  double liveMinutes = 0.5;
+  long every = 10;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--cycles") cycles = std::atol(argv[i + 1]);
+    else if (flag == "--live-minutes") liveMinutes = std::atof(argv[i + 1]);
+    else if (flag == "--every") every = std::max(1L, std::atol(argv[i + 1]));
+  }
+  if (argc % 2 == 0 || cycles < 0 || liveMinutes < 0) {
+    std::printf("usage: orvix-soak [--cycles N] [--live-minutes M] [--every K]\n"
+                "Runs N connect/live/search/play/disconnect cycles of the real form against an\n"
+                "in-process recorder simulator, then M minutes of live video, printing resident\n"
+                "memory, open descriptors and threads every K cycles and every 30 s of live video.\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  recorder::RecorderOptions options;
+  options.port = 0;
+  options.bindAddress = "127.0.0.1";
+  options.quiet = true;
+  options.gopFrames = 10;
+  recorder::InProcessRecorder recorder(options);
+  if (!recorder.listening()) {
+    std::fprintf(stderr, "orvix-soak: the simulator could not listen\n");
+    return 1;
+  }
+
+  QTemporaryDir settings;
+  COrvixView::Options viewOptions;
+  viewOptions.settingsFile = settings.filePath("info.ini");
+  viewOptions.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+  viewOptions.searchPause = std::chrono::milliseconds(50);
+  CMainFrame frame(viewOptions);
+  if (!frame.view().InitialUpdate()) return 1;
+  frame.show();
+  Soak soak(frame.view(), recorder.port());
+
+  const auto started = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+  std::printf("phase     step   seconds    rss KiB    fds  threads\n");
+  const ProcessFigures atStart = ReadFigures();
+  PrintRow("start", 0, 0.0, atStart);
+  ProcessFigures warm = atStart;
+  for (long c = 1; c <= cycles; ++c) {
+    const std::string failed = soak.Cycle();
+    if (!failed.empty()) {
+      std::printf("cycle %ld failed at: %s (status \"%s\")\n", c, failed.c_str(), soak.Status().toStdString().c_str());
+      return 1;
+    }
+    if (c == std::min(cycles, 10L)) warm = ReadFigures();
+    if (c % every == 0 || c == cycles) PrintRow("cycle", c, elapsed(), ReadFigures());
+  }
+  const ProcessFigures afterCycles = ReadFigures();
+
+  ProcessFigures liveStart{}, liveEnd{};
+  if (liveMinutes > 0) {
+    if (!soak.StartLive()) {
+      std::printf("live video did not start (status \"%s\")\n", soak.Status().toStdString().c_str());
+      return 1;
+    }
+    const auto liveStarted = Clock::now();
+    const auto liveFor = std::chrono::duration<double, std::ratio<60>>(liveMinutes);
+    long mark = 0;
+    liveStart = ReadFigures();
+    while (Clock::now() - liveStarted < liveFor) {
+      PumpFor(std::chrono::milliseconds(1000));
+      const long secondsIn = static_cast<long>(std::chrono::duration<double>(Clock::now() - liveStarted).count());
+      if (secondsIn / 30 > mark) {
+        mark = secondsIn / 30;
+        // The first half minute settles the allocator and the name lookup's worker threads;
+        // growth is counted from there.
+        if (mark == 1) liveStart = ReadFigures();
+        PrintRow("live", secondsIn, elapsed(), ReadFigures());
+        std::printf("       status \"%s\", pictures %llu\n", soak.Status().toStdString().c_str(),
+                    static_cast<unsigned long long>(soak.PicturesShown()));
+      }
+    }
+    liveEnd = ReadFigures();
+    PrintRow("live", static_cast<long>(liveMinutes * 60), elapsed(), liveEnd);
+    std::printf("pictures shown in the live run: %llu\n", static_cast<unsigned long long>(soak.PicturesShown()));
+    frame.view().OnCommand(control::kDisconnect);
+  }
+
+  std::printf("cycles: rss %+ld KiB from cycle %ld to %ld, fds %+ld, threads %+ld\n", afterCycles.rssKiB - warm.rssKiB,
+              std::min(cycles, 10L), cycles, afterCycles.fds - warm.fds, afterCycles.threads - warm.threads);
+  if (liveMinutes > 0) {
+    std::printf("live: rss %+ld KiB from 0.5 to %.1f min, fds %+ld, threads %+ld\n", liveEnd.rssKiB - liveStart.rssKiB,
+                liveMinutes, liveEnd.fds - liveStart.fds, liveEnd.threads - liveStart.threads);
+  }
+  frame.close();
+  return 0;
+}
