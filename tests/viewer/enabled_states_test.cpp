@@ -76,7 +76,9 @@ TEST_F(ViewerTest, EnabledStatesAfterEachCommand) {
     // Commands change the form at once; the states are read before any answer can arrive.
     for (int id : step.enabled) EXPECT_TRUE(Enabled(id)) << "control " << id << " should be enabled";
     for (int id : step.disabled) EXPECT_FALSE(Enabled(id)) << "control " << id << " should be disabled";
-    if (step.sliderActive >= 0) EXPECT_EQ(slider->IsActive(), step.sliderActive == 1);
+    if (step.sliderActive >= 0) {
+      EXPECT_EQ(slider->IsActive(), step.sliderActive == 1);
+    }
   }
 }
 
