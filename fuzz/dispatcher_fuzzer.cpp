@@ -2,16 +2,50 @@
 // the input too, and steps it as the receive thread does. Every response handler, the
 // framing checks, the media and stream-info records, the parameter sets and the clock's
 // set-up are reached from here.
+//
+// The requests the dispatcher sends and the events it raises are counted, not kept, so one
+// input allocates nothing that outlives it and the leak check stays cheap.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "tests/support/link_fixture.h"
+#include "link/dispatcher.h"
+#include "link/headless_view.h"
+
+namespace {
+
+struct CountingSender : orvix::RequestSender {
+  bool Send(const orvix::Request&) override { return ++sent, true; }
+  uint64_t sent = 0;
+};
+
+struct CountingEvents : orvix::DispatcherEvents {
+  void StartKeepAlive() override { ++raised; }
+  void StopProgressIndicator() override { ++raised; }
+  void FramingLost() override { ++raised; }
+  uint64_t raised = 0;
+};
+
+struct Link {
+  orvix::ByteQueue bytes;
+  orvix::RecordQueue records;
+  orvix::DecodeEvent event;
+  orvix::ParameterSets parameterSets;
+  orvix::TimeManager clock;
+  orvix::LinkState state;
+  orvix::HeadlessView view;
+  CountingSender sender;
+  CountingEvents events;
+  orvix::Dispatcher dispatcher{{bytes, records, event, parameterSets, clock, state, view, sender, events}};
+  Link() { bytes.Open(); }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One fixture for the whole run (its buffers are megabytes), returned to the state of a
-  // fresh connection before every input.
-  static orvix::test::DispatcherFixture f;
+  // One link for the whole run (its buffers are megabytes), returned to the state of a fresh
+  // connection before every input.
+  static Link f;
   f.bytes.Flush();
   f.view.ClearRecords();
   f.records.Clear();
