@@ -7,7 +7,7 @@
 #   viewer_smoke.sh --installed PATH --recorder PATH     # the installed launcher (bin/orvix)
 #
 # The build's own folder is never written: the viewer runs from a copy in a temporary folder.
-# The installed launcher runs with a temporary home, where it keeps its per-user folder.
+# The installed launcher runs with a temporary home, where it keeps the user's info.ini.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,9 +64,9 @@ if [ -n "$program_dir" ]; then
   "$work/program/orvix" >"$work/viewer.log" 2>&1 &
   viewer_pid=$!
 else
-  export HOME=$work/home XDG_DATA_HOME=$work/home/share
-  mkdir -p "$XDG_DATA_HOME/orvix"
-  settings=$XDG_DATA_HOME/orvix/info.ini
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/config
+  mkdir -p "$XDG_CONFIG_HOME/orvix"
+  settings=$XDG_CONFIG_HOME/orvix/info.ini
   driver_write_settings "$settings" "$RECORDER_PORT"
   "$installed" >"$work/viewer.log" 2>&1 &
   viewer_pid=$!
