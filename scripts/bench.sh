@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs (Release), runs every one of them and ends with one table:
+# each figure beside its peer measured in the same run, the ratio and the goal. The figures
+# are read from what the programs print; each program's full output is kept in
+# <build>/bench-logs/.
+#
+#   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
+#                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
+#   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
+#
+# Durations are parameters so a quick look can be had in a minute; the defaults take about
+# ten minutes on a two-core machine. Needs the packages of scripts/install-deps.sh; the
+# whole-program comparison installs ffmpeg (for ffplay) itself when it is missing.
+set -uo pipefail
+
+cd "$(dirname "$0")/.."
+build=build
+do_build=1
+table_only=0
+program_seconds=60
+viewer_repeats=20
+live_frames=1000
+live_minutes=0.5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build="$2"; shift 2 ;;
+    --no-build) do_build=0; shift ;;
+    --table-only) do_build=0; table_only=1; shift ;;
+    --program-seconds) program_seconds="$2"; shift 2 ;;
+    --viewer-repeats) viewer_repeats="$2"; shift 2 ;;
+    --live-frames) live_frames="$2"; shift 2 ;;
+    --live-minutes) live_minutes="$2"; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+bin="$build/bin"
+logs="$build/bench-logs"
+
+targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
+         orvix_program_run orvix_stream_to_file orvix-recorder)
+live_target=orvix_live_path_bench
+live_built=1
+
+if [ "$do_build" = 1 ]; then
+  generator=()
+  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DORVIX_BUILD_BENCH=ON >/dev/null || exit 1
+  cmake --build "$build" --target "${targets[@]}" || exit 1
+  # The live path benchmark is built when the tree has it; if it does not build, its row says so.
+  if cmake --build "$build" --target help 2>/dev/null | grep -q "$live_target"; then
+    if ! cmake --build "$build" --target "$live_target" >"$build/live-path-build.log" 2>&1; then
+      echo "bench: $live_target did not build (see $build/live-path-build.log); it is skipped"
+      live_built=0
+    fi
+  fi
+fi
+mkdir -p "$logs"
+
+if [ "$table_only" = 0 ]; then
+started=$(date +%s)
+echo "bench: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+
+# Runs one program, its output shown and kept; a missing program is said so and skipped.
+run() {
+  local name="$1"; shift
+  local program="$1"; shift
+  echo
+  echo "=== $name"
+  if [ ! -x "$program" ]; then
+    echo "(skipped: $program is not built)" | tee "$logs/$name.txt"
+    return
+  fi
+  "$program" "$@" 2>&1 | tee "$logs/$name.txt"
+}
+
+run render "$bin/orvix_render_bench"
+run dispatcher "$bin/orvix_bench_dispatcher" --benchmark_format=csv
+run recorder "$bin/orvix_recorder_bench"
+if [ "$live_built" = 1 ] && [ -x "$bin/$live_target" ]; then
+  run live_path "$bin/$live_target" --frames "$live_frames" --minutes "$live_minutes"
+else
+  echo
+  echo "=== live_path"
+  echo "(skipped: the live path benchmark $live_target is not in this tree yet)" | tee "$logs/live_path.txt"
+fi
+run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
+echo
+echo "=== program"
+bash bench/program/program_vs_player.sh --build-dir "$build" --seconds "$program_seconds" 2>&1 | tee "$logs/program.txt"
+
+fi
+finished=$(date +%s)
+started=${started:-$finished}
+load_end=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---- The table -----------------------------------------------------------------------------
+# value of "FIGURE name value unit peer peer-value" in a log: field 3 (value) or 6 (peer value)
+figure() { awk -v n="$2" -v f="$3" '$1 == "FIGURE" && $2 == n { print $f; exit }' "$logs/$1.txt" 2>/dev/null; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) print ""; else printf "%.2f", a / b }'; }
+# verdict VALUE OP LIMIT: "met" / "NOT met" / "-" when the value is missing
+verdict() {
+  awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
+    if (v == "") { print "-"; exit }
+    ok = (op == "<=") ? (v + 0 <= l + 0) : (op == ">=") ? (v + 0 >= l + 0) : (op == "<") ? (v + 0 < l + 0) : (v + 0 == l + 0)
+    print ok ? "met" : "NOT met" }'
+}
+rows=()
+row() { rows+=("$(printf '%-50s %9s %-6s %-36s %9s %7s  %-22s %s' "$1" "${2:-n/a}" "$3" "$4" "${5:-n/a}" "${6:--}" "$7" "${8:--}")"); }
+
+# Converter, per picture size: AVX2 (or the path chosen) vs libswscale and vs memcpy output.
+if [ -s "$logs/render.txt" ]; then
+  while read -r size best sws best_gbs memcpy_gbs; do
+    row "converter $size, ms per picture" "$best" ms "libswscale bgr24, ms" "$sws" "$(ratio "$sws" "$best")x" \
+      ">= 2x faster" "$(verdict "$(ratio "$sws" "$best")" ">=" 2)"
+    row "converter $size, GB/s of output" "$best_gbs" GB/s "memcpy of the output, GB/s" "$memcpy_gbs" \
+      "$(awk -v a="$best_gbs" -v b="$memcpy_gbs" 'BEGIN { printf "%.0f%%", 100 * a / b }')" ">= 40% of memcpy" \
+      "$(verdict "$(ratio "$best_gbs" "$memcpy_gbs")" ">=" 0.40)"
+  done < <(awk '/^size / { on = 1; next } on && /^[0-9]+x[0-9]+ / { print $1, $8, $11, $9, $15 } on && /^$/ { on = 0 }' \
+             "$logs/render.txt")
+  decode=$(awk '/^H.264 decode/ { print $(NF) }' "$logs/render.txt")
+  draw=$(awk '/^SubmitFrame \+ Draw, layout 2/ { print $6 }' "$logs/render.txt")
+  row "display SubmitFrame+Draw, layout 2, ms" "$draw" ms "libavcodec decode 704x480, ms" "$decode" \
+    "$(ratio "$draw" "$decode")" "<= 0.25 of the decode" "$(verdict "$(ratio "$draw" "$decode")" "<=" 0.25)"
+fi
+
+# Dispatcher framing vs memcpy of the same bytes (16 kB records).
+if [ -s "$logs/dispatcher.txt" ]; then
+  gbs() { awk -F, -v n="\"$1\"" '$1 == n { printf "%.2f", $6 / 1e9 }' "$logs/dispatcher.txt"; }
+  for size in 4096 16384 65536; do
+    d=$(gbs "BM_DispatcherFramesMedia/$size"); m=$(gbs "BM_MemcpySameBytes/$size")
+    row "dispatcher framing, ${size} B records, GB/s" "$d" GB/s "memcpy same bytes, GB/s" "$m" \
+      "$(awk -v a="$d" -v b="$m" 'BEGIN { if (b > 0) printf "%.0f%%", 100 * a / b }')" "(no goal: shown)" "-"
+  done
+fi
+
+# Simulator frames per core vs four live groups in real time.
+if [ -s "$logs/recorder.txt" ]; then
+  while read -r what fps need; do
+    row "simulator $what, frames/s per core" "$fps" "f/s" "four live groups need, f/s" "$need" "$(ratio "$fps" "$need")x" \
+      ">= 1x (real time)" "$(verdict "$(ratio "$fps" "$need")" ">=" 1)"
+  done < <(sed -n 's/^\([A-Z]*\) *[0-9x]*\( +audio\)\{0,1\}: *\([0-9.]*\) frames.*need *\([0-9.]*\) frames.*/\1\2 \3 \4/p' \
+             "$logs/recorder.txt" | sed 's/ +audio/+audio/')
+fi
+
+# Live path: CPU per picture vs bare decode, pacing, allocations, resident memory. Figures
+# printed as FIGURE lines are taken as they are; otherwise they are read from its tables.
+if grep -q '^FIGURE' "$logs/live_path.txt" 2>/dev/null; then
+  while read -r _ name value unit peer peer_value; do
+    row "live path: $name" "$value" "$unit" "$peer" "$peer_value" "$(ratio "$value" "$peer_value")" "" "-"
+  done < <(grep '^FIGURE' "$logs/live_path.txt")
+elif grep -q '^(a)' "$logs/live_path.txt" 2>/dev/null; then
+  lp="$logs/live_path.txt"
+  for std in NTSC PAL; do
+    bare=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /bare libavcodec decode/ { print $5 }' "$lp")
+    live=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /live path, no pacing wait/ { print $(NF-4) }' "$lp")
+    row "live path $std, CPU ms/picture (no pacing wait)" "$live" ms "bare libavcodec decode, ms" "$bare" \
+      "$(ratio "$live" "$bare")x" "<= 1.15x bare decode" "$(verdict "$(ratio "$live" "$bare")" "<=" 1.15)"
+  done
+  for std in NTSC PAL; do
+    for what in "live arrival" "queued ahead"; do
+      p99=$(awk -v s="$std" -v w="$what" '/^\(b\)/ { on = 1 } /^\(c\)/ { on = 0 } on && $1 == s && index($0, w) { print $(NF-4) }' "$lp")
+      row "pacing $std, $what, p99 error, ms" "$p99" ms "goal, ms" 2 "$(ratio "$p99" 2)" "<= 2 ms" "$(verdict "$p99" "<=" 2)"
+    done
+  done
+  while read -r std what allocs; do
+    row "heap allocations per picture, $std $what" "$allocs" count "goal" 0 "-" "0 in steady state" "$(verdict "$allocs" "==" 0)"
+  done < <(awk '/^\(c\)/ { on = 1; next } /^\(d\)/ { on = 0 } on && ($1 == "NTSC" || $1 == "PAL") && /live arrival/ {
+              printf "%s ", $1; for (i = 2; i <= NF - 2; ++i) printf "%s%s", $i, (i < NF - 2 ? "_" : " "); print $(NF-1) }' "$lp")
+  rss=$(awk '/^\(d\)/ { on = 1 } on && / MB$/ && $2 > 0 { if (first == "") first = $(NF-1); last = $(NF-1) } END { if (first != "") print first, last }' "$lp")
+  if [ -n "$rss" ]; then
+    read -r rss_first rss_last <<<"$rss"
+    row "live run resident memory at the end, MB" "$rss_last" MB "at the first sample with video, MB" "$rss_first" \
+      "$(ratio "$rss_last" "$rss_first")x" "(no growth expected)" "-"
+  fi
+else
+  rows+=("live path: not measured ($(head -n1 "$logs/live_path.txt" 2>/dev/null || echo 'no output'))")
+fi
+
+# Waiting for video.
+if [ -s "$logs/viewer.txt" ]; then
+  for n in connect_first_picture group_change_first_picture; do
+    for s in mean max; do
+      v=$(figure viewer "${n}_$s" 3); limit=$(figure viewer "${n}_$s" 6)
+      row "${n//_/ } ($s), ms" "$v" ms "one group of pictures + 200 ms" "$limit" "$(ratio "$v" "$limit")" \
+        "<= 1 GOP + 200 ms" "$(verdict "$v" "<=" "$limit")"
+    done
+  done
+fi
+
+# The whole program beside ffplay.
+if [ -s "$logs/program.txt" ]; then
+  ps=$(figure program program_seconds 3)
+  if [ -n "$ps" ]; then program_seconds=$ps; fi
+  v=$(figure program program_cpu_seconds 3); p=$(figure program program_cpu_seconds 6)
+  row "whole viewer, CPU s over ${program_seconds} s" "$v" s "ffplay, same stream, CPU s" "$p" "$(ratio "$v" "$p")" \
+    "below ffplay's" "$(verdict "$(ratio "$v" "$p")" "<" 1)"
+  v=$(figure program program_cpu_seconds_vs_sdl_software 3); p=$(figure program program_cpu_seconds_vs_sdl_software 6)
+  row "whole viewer, CPU s over ${program_seconds} s" "$v" s "ffplay, SDL software renderer, CPU s" "$p" "$(ratio "$v" "$p")" \
+    "below ffplay's" "$(verdict "$(ratio "$v" "$p")" "<" 1)"
+  v=$(figure program program_peak_rss 3); p=$(figure program program_peak_rss 6)
+  row "whole viewer, peak resident, MB" "$v" MB "ffplay, peak resident, MB" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  v=$(figure program program_peak_rss_vs_sdl_software 3); p=$(figure program program_peak_rss_vs_sdl_software 6)
+  row "whole viewer, peak resident, MB" "$v" MB "ffplay, SDL software renderer, MB" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  v=$(figure program program_pictures 3); p=$(figure program program_pictures 6)
+  row "whole viewer, pictures shown" "$v" count "frames in ${program_seconds} s at 29.97" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  v=$(figure program simulator_cpu_seconds 3)
+  row "simulator process CPU meanwhile, s" "$v" s "(not the viewer's)" "" "-" "(shown)" "-"
+fi
+
+echo
+echo "=== Summary: $(date -u +%Y-%m-%d), $(( (finished - started) / 60 )) min $(( (finished - started) % 60 )) s of runs," \
+     "load average $load_end at the end ($(nproc) cores)"
+printf '%-50s %9s %-6s %-36s %9s %7s  %-22s %s\n' figure value unit peer "peer val" ratio goal verdict
+for r in "${rows[@]}"; do echo "$r"; done
