@@ -1,7 +1,5 @@
 #include "link/connection.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <thread>
 
 #include "link/control_ids.h"
@@ -29,7 +27,7 @@ Connection::Connection(ViewOperations& view, TimerService& timers, LinkState& st
       timers_(timers),
       state_(state),
       dispatcher_({bytes_, records_, decodeEvent_, parameterSets_, clock_, state_, view_, *this, *this}),
-      windowContext_(std::make_unique<QObject>()) {
+      windowContext_(std::make_unique<WindowWorkQueue>()) {
   socket_.onConnectCompleted = [this](int error) { OnConnectCompleted(error); };
   socket_.onDataReady = [this] { OnDataReady(); };
   socket_.onClosed = [this] { OnClosed(); };
@@ -41,7 +39,7 @@ Connection::~Connection() {
 }
 
 void Connection::PostToWindowThread(std::function<void()> work) {
-  QMetaObject::invokeMethod(windowContext_.get(), std::move(work), Qt::QueuedConnection);
+  windowContext_->Post(std::move(work));
 }
 
 void Connection::Connect() {

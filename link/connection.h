@@ -25,10 +25,9 @@
 #include "link/timer_service.h"
 #include "link/torv_socket.h"
 #include "link/view_operations.h"
+#include "link/window_work_queue.h"
 #include "media/parameter_sets.h"
 #include "media/time_manager.h"
-
-class QObject;
 
 namespace orvix {
 
@@ -101,7 +100,7 @@ class Connection : public RequestSender, private DispatcherEvents {
   Dispatcher dispatcher_;
   ReceiveThread receiveThread_;
   CTorvSocket socket_;
-  std::unique_ptr<QObject> windowContext_;
+  std::unique_ptr<WindowWorkQueue> windowContext_;
 
   uint8_t receiveBuffer_[CTorvSocket::kReceiveBufferSize] = {};
   std::atomic<uint64_t> generation_{0};  // a queued failure of an old connection is ignored
