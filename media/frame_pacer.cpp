@@ -10,12 +10,22 @@ float FramePacer::ElapsedMs(Clock::time_point start, Clock::time_point now) {
 }
 
 void FramePacer::KeyFrame(uint32_t timeStamp) {
-  expectedMs_ = 0;
+  // The key frame itself stays on screen for one frame: its group's clock starts one frame
+  // interval in, and Measure holds the next record back by that interval.
+  expectedMs_ = static_cast<float>(lastIntervalMs_);
   frameCount_ = 1;
   baseStamp_ = timeStamp;
 }
 
 void FramePacer::Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal) {
+  if (frameCount_ == 0) {
+    // The first record since start is not a key frame: the group starts here, with nothing
+    // to hold and no interval from a stamp that was never seen.
+    frameCount_ = 1;
+    baseStamp_ = timeStamp;
+    expectedMs_ = 0;
+    return;
+  }
   const uint32_t delta = timeStamp - baseStamp_;  // unsigned: a 32-bit wrap still gives the right interval
   if (static_cast<int32_t>(delta) < 0) {
     KeyFrame(timeStamp);
@@ -27,13 +37,14 @@ void FramePacer::Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal) {
   const auto interval = static_cast<uint32_t>(static_cast<float>(q) * frameMs);
   expectedMs_ = expectedMs_ + static_cast<float>(interval);
   baseStamp_ = timeStamp;
+  if (q == 1) lastIntervalMs_ = interval;
 }
 
 void FramePacer::Measure(Clock::time_point now) {
   const float elapsed = ElapsedMs(reference_, now);
   if (frameCount_ == 1) {
     reference_ = now;
-    waitMs_ = 0;
+    waitMs_ = static_cast<uint32_t>(expectedMs_);
     return;
   }
   waitMs_ = expectedMs_ > elapsed ? static_cast<uint32_t>(expectedMs_ - elapsed) : 0;

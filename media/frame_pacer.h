@@ -5,6 +5,11 @@
 // thread holds the next record back until the time measured since the key frame has caught
 // up. A group that arrives late is decoded without waiting until it is back in step.
 //
+// The key frame is held for one frame interval (the last single-frame interval seen) like
+// every other picture; restarting the clock without that wait would show the next picture a
+// moment after the key frame whenever records are queued ahead (playback), so the key frame
+// would all but vanish once per group. The first group after start has no interval yet.
+//
 // Used by the decode thread only. Times come in as arguments so tests control the clock.
 
 #include <chrono>
@@ -46,6 +51,7 @@ class FramePacer {
   uint32_t baseStamp_ = 0;
   float expectedMs_ = 0;
   uint32_t waitMs_ = 0;
+  uint32_t lastIntervalMs_ = 0;  // the last interval of exactly one frame, whole milliseconds
   Clock::time_point reference_{};
 };
 

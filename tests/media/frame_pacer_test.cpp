@@ -45,6 +45,27 @@ TEST(FramePacer, NtscGroupOfThirtyStandsFor990Ms) {
   EXPECT_EQ(pacer.frameCount(), 31u);
 }
 
+TEST(FramePacer, KeyFrameIsHeldForOneFrameWhenRecordsAreQueuedAhead) {
+  FramePacer pacer;
+  const Clock::time_point t0{};
+  // A first group teaches the pacer the frame interval (NTSC: 33 ms).
+  pacer.KeyFrame(0);
+  pacer.Measure(t0);
+  for (uint32_t i = 1; i < 30; ++i) {
+    pacer.Frame(i * 3003, 3003, false);
+    pacer.Measure(t0 + milliseconds(33 * i - 32));
+  }
+  // The next key frame, decoded at once from a full queue: the record after it waits a frame,
+  // and the one after that another frame measured from the key frame.
+  const Clock::time_point key = t0 + milliseconds(990);
+  pacer.KeyFrame(30 * 3003);
+  pacer.Measure(key);
+  EXPECT_EQ(pacer.waitMs(), 33u);
+  pacer.Frame(31 * 3003, 3003, false);
+  pacer.Measure(key + milliseconds(34));
+  EXPECT_EQ(pacer.waitMs(), 32u) << "the second picture of the group shows two frames after the key frame";
+}
+
 TEST(FramePacer, StampWrapAndStampGoingBack) {
   FramePacer pacer;
   pacer.KeyFrame(0xFFFFFFFFu - 1000);
@@ -52,14 +73,14 @@ TEST(FramePacer, StampWrapAndStampGoingBack) {
   EXPECT_EQ(pacer.expectedMs(), 33.0f);
 
   // A stamp earlier than the last one restarts the group rather than asking for a wait of
-  // hours on every following frame.
+  // hours on every following frame; the restart holds its picture one frame like a key frame.
   pacer.KeyFrame(900000);
   pacer.Frame(600000, 3003, false);
   EXPECT_EQ(pacer.frameCount(), 1u);
   pacer.Measure(Clock::time_point{} + milliseconds(5));
-  EXPECT_EQ(pacer.waitMs(), 0u);
+  EXPECT_EQ(pacer.waitMs(), 33u);
   pacer.Frame(603003, 3003, false);
-  EXPECT_EQ(pacer.expectedMs(), 33.0f);
+  EXPECT_EQ(pacer.expectedMs(), 66.0f);
 }
 
 TEST(FramePacer, FirstRecordWithoutKeyFrameStartsTheReference) {
