@@ -106,7 +106,7 @@ verdict() {
     print ok ? "met" : "NOT met" }'
 }
 rows=()
-row() { rows+=("$(printf '%-50s %9s %-6s %-36s %9s %7s  %-22s %s' "$1" "${2:-n/a}" "$3" "$4" "${5:-n/a}" "${6:--}" "$7" "${8:--}")"); }
+row() { rows+=("$(printf '%-52s %9s %-6s %-36s %9s %7s  %-22s %s' "$1" "${2:-n/a}" "$3" "$4" "${5:-n/a}" "${6:--}" "$7" "${8:--}")"); }
 
 # Converter, per picture size: AVX2 (or the path chosen) vs libswscale and vs memcpy output.
 if [ -s "$logs/render.txt" ]; then
@@ -160,7 +160,11 @@ elif grep -q '^(a)' "$logs/live_path.txt" 2>/dev/null; then
   for std in NTSC PAL; do
     for what in "live arrival" "queued ahead"; do
       p99=$(awk -v s="$std" -v w="$what" '/^\(b\)/ { on = 1 } /^\(c\)/ { on = 0 } on && $1 == s && index($0, w) { print $(NF-4) }' "$lp")
-      row "pacing $std, $what, p99 error, ms" "$p99" ms "goal, ms" 2 "$(ratio "$p99" 2)" "<= 2 ms" "$(verdict "$p99" "<=" 2)"
+      row "pacing $std, $what, p99, ms" "$p99" ms "goal, ms" 2 "$(ratio "$p99" 2)" "<= 2 ms" "$(verdict "$p99" "<=" 2)"
+      # The same without the interval that starts at each key frame (one in a group).
+      p99=$(awk -v s="$std" -v w="$what" '/^\(b\)/ { on = 1 } /^\(c\)/ { on = 0 } on && $1 == s && index($0, w) { print $(NF-1) }' "$lp")
+      row "pacing $std, $what, p99 not after key, ms" "$p99" ms "goal, ms" 2 "$(ratio "$p99" 2)" "<= 2 ms" \
+        "$(verdict "$p99" "<=" 2)"
     done
   done
   while read -r std what allocs; do
@@ -211,5 +215,5 @@ fi
 echo
 echo "=== Summary: $(date -u +%Y-%m-%d), $(( (finished - started) / 60 )) min $(( (finished - started) % 60 )) s of runs," \
      "load average $load_end at the end ($(nproc) cores)"
-printf '%-50s %9s %-6s %-36s %9s %7s  %-22s %s\n' figure value unit peer "peer val" ratio goal verdict
+printf '%-52s %9s %-6s %-36s %9s %7s  %-22s %s\n' figure value unit peer "peer val" ratio goal verdict
 for r in "${rows[@]}"; do echo "$r"; done
