@@ -34,6 +34,9 @@ Connection::Connection(ViewOperations& view, TimerService& timers, LinkState& st
 }
 
 Connection::~Connection() {
+  // Only a connection still in use is reset here. An owner that already reset it (the view
+  // does, on its way out) may have lost the widgets the reset would touch by now.
+  if (!socket_.IsOpen() && !HasWorkers() && !bytes_.IsOpen()) return;
   pauses_ = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
   Reset();
 }
