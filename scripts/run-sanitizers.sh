@@ -18,15 +18,15 @@ jobs="$(nproc)"
 supp="$root/scripts/sanitizer"
 export QT_QPA_PLATFORM=offscreen
 
-# run_pass NAME BUILD_DIR SANITIZERS
+# run_pass NAME BUILD_DIR SANITIZERS [CTEST_EXCLUDE_REGEX]
 run_pass() {
-  local name=$1 dir=$2 sanitizers=$3 start built
+  local name=$1 dir=$2 sanitizers=$3 exclude=${4:-} start built
   start=$SECONDS
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVIX_SANITIZE="$sanitizers" -DORVIX_BUILD_BENCH=OFF -DORVIX_BUILD_TESTS=ON >/dev/null
   cmake --build "$dir" -j"$jobs"
   built=$SECONDS
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 || {
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 ${exclude:+-E "$exclude"} || {
     echo "sanitizers: $name pass FAILED (see the report above)"
     exit 1
   }
@@ -44,6 +44,12 @@ fi
 if [ "$which" = tsan ] || [ "$which" = all ]; then
   (
     export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp:print_suppressions=0"
-    run_pass tsan build-tsan thread
+    # Not under ThreadSanitizer: the tests that paint the real form window. Qt paints it with
+    # the help of its own thread pool, whose hand-overs go through Qt's futex-based locks that
+    # ThreadSanitizer cannot see without a Qt built for it; the reports name only Qt's pool
+    # threads and cannot be told apart from ours by a suppression. The link, decode and
+    # display threads behind the window are all covered by the other suites here, and the
+    # window tests run under AddressSanitizer above.
+    run_pass tsan build-tsan thread '^ViewerTest\.|^viewer_smoke$'
   )
 fi
