@@ -10,7 +10,6 @@
 // both sides at a given message; the simulator's own fault flags give the rest.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -344,12 +343,10 @@ TEST_P(FaultMatrix, ShowsItsStatusEndsCleanAndConnectsAgain) {
       break;
     }
   }
+  EXPECT_EQ(v.view.StatusHistory(), row.statuses);
   if (row.outcome == Outcome::kStreamGoesOn) {
-    EXPECT_EQ(v.view.StatusHistory(), row.statuses);
     v.connection.Disconnect();
     EXPECT_EQ(v.view.Status(), status::kDisconnected);
-  } else {
-    EXPECT_EQ(v.view.StatusHistory(), row.statuses);
   }
   v.ExpectIdle();
   ExpectConnectWorksAgain(v);
