@@ -7,10 +7,68 @@
 
 namespace orvix {
 
+RecordQueue::~RecordQueue() { Clear(); }
+
 void RecordQueue::WriteDescriptor(const SlotDescriptor& d, uint8_t* block) {
   std::memset(block, 0, kSlotHeaderSize);
   WriteU32LE(block, d.totalSize);
   WriteU16LE(block + 4, d.complete);
+}
+
+uint8_t* RecordQueue::NewBlock(uint32_t capacity) {
+  auto* block = new (std::nothrow) uint8_t[size_t{kBlockPrefix} + capacity];
+  if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
+  return block;
+}
+
+uint32_t RecordQueue::CapacityOf(const uint8_t* block) {
+  uint32_t capacity = 0;
+  std::memcpy(&capacity, block, sizeof capacity);
+  return capacity;
+}
+
+void RecordQueue::FreeBlock(uint8_t* block) { delete[] block; }
+
+uint8_t* RecordQueue::TakeBlock(uint32_t total) {
+  size_t best = kSpareCount;     // the smallest spare that fits
+  size_t largest = kSpareCount;  // else the largest, to be replaced by a bigger block
+  for (size_t i = 0; i < kSpareCount; ++i) {
+    const uint8_t* spare = spares_[i].load(std::memory_order_acquire);
+    if (spare == nullptr) continue;
+    const uint32_t capacity = CapacityOf(spare);
+    if (capacity >= total) {
+      if (best == kSpareCount ||
+          capacity < CapacityOf(spares_[best].load(std::memory_order_relaxed))) {
+        best = i;
+      }
+    } else if (largest == kSpareCount ||
+               capacity > CapacityOf(spares_[largest].load(std::memory_order_relaxed))) {
+      largest = i;
+    }
+  }
+  // Only this thread empties cells, so the ones looked at above still hold the same blocks.
+  if (best != kSpareCount) return spares_[best].exchange(nullptr, std::memory_order_acquire);
+  if (largest != kSpareCount) {
+    FreeBlock(spares_[largest].exchange(nullptr, std::memory_order_acquire));
+  }
+  // Round up so that records of nearly the same size keep fitting the block they leave behind.
+  const uint32_t rounded = total <= UINT32_MAX - kBlockGranule
+                               ? (total + kBlockGranule - 1) / kBlockGranule * kBlockGranule
+                               : total;
+  if (uint8_t* block = NewBlock(rounded)) return block;
+  return rounded != total ? NewBlock(total) : nullptr;
+}
+
+void RecordQueue::GiveBack(uint8_t* block) {
+  if (block == nullptr) return;
+  for (std::atomic<uint8_t*>& cell : spares_) {
+    uint8_t* empty = nullptr;
+    if (cell.compare_exchange_strong(empty, block, std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+      return;
+    }
+  }
+  FreeBlock(block);
 }
 
 bool RecordQueue::Push(uint32_t n) {
@@ -21,11 +79,12 @@ bool RecordQueue::Push(uint32_t n) {
 
   SlotDescriptor& slot = slots_[write];
   const uint32_t total = n + kSlotHeaderSize;
-  // A slot opened again without being filled may hold a block of another size: never store
-  // a record into a block that was allocated for a smaller one.
-  if (!storage_[write] || slot.totalSize != total) {
-    storage_[write].reset(new (std::nothrow) uint8_t[total]);
-    if (!storage_[write]) {
+  // A slot opened again without being filled keeps its block when the new record fits it.
+  uint8_t*& block = storage_[write];
+  if (block == nullptr || CapacityOf(block) < total) {
+    GiveBack(block);
+    block = TakeBlock(total);
+    if (block == nullptr) {
       slot = {};
       fillSize_ = fillOffset_ = 0;
       return false;
@@ -34,7 +93,7 @@ bool RecordQueue::Push(uint32_t n) {
   slot.totalSize = total;
   slot.complete = 0;
   fillSize_ = total;
-  WriteDescriptor(slot, storage_[write].get());
+  WriteDescriptor(slot, SlotBytes(block));
   fillOffset_ = kSlotHeaderSize;
   return true;
 }
@@ -43,10 +102,12 @@ bool RecordQueue::Fill(const uint8_t* source, uint32_t n) {
   std::lock_guard guard(lock_);
   const uint32_t write = writeIndex_.load(std::memory_order_relaxed);
   SlotDescriptor& slot = slots_[write];
-  if (n == 0 || source == nullptr || slot.totalSize == 0 || !storage_[write]) return false;
+  if (n == 0 || source == nullptr || slot.totalSize == 0 || storage_[write] == nullptr) {
+    return false;
+  }
   if (n > slot.totalSize - fillOffset_) return false;
 
-  std::memcpy(storage_[write].get() + fillOffset_, source, n);
+  std::memcpy(SlotBytes(storage_[write]) + fillOffset_, source, n);
   fillOffset_ += n;
   if (fillOffset_ == slot.totalSize) {
     slot.complete = 1;
@@ -61,17 +122,19 @@ bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& le
   if (read == writeIndex_.load(std::memory_order_acquire)) return false;
 
   SlotDescriptor& slot = slots_[read];
+  uint8_t* block = storage_[read];
   bool delivered = false;
-  if (slot.complete && storage_[read]) {
+  if (slot.complete && block != nullptr) {
     const uint32_t recordLength = slot.totalSize - kSlotHeaderSize;
     if (recordLength <= destinationSize && (recordLength == 0 || destination != nullptr)) {
-      std::memcpy(destination, storage_[read].get() + kSlotHeaderSize, recordLength);
+      std::memcpy(destination, SlotBytes(block) + kSlotHeaderSize, recordLength);
       length = recordLength;
       delivered = true;
     }
   }
   slot = {};
-  storage_[read].reset();
+  storage_[read] = nullptr;
+  GiveBack(block);
   readIndex_.store((read + 1) % kSlotCount, std::memory_order_release);
   return delivered;
 }
@@ -80,7 +143,11 @@ void RecordQueue::Clear() {
   std::lock_guard guard(lock_);
   for (uint32_t i = 0; i < kSlotCount; ++i) {
     slots_[i] = {};
-    storage_[i].reset();
+    FreeBlock(storage_[i]);
+    storage_[i] = nullptr;
+  }
+  for (std::atomic<uint8_t*>& cell : spares_) {
+    FreeBlock(cell.exchange(nullptr, std::memory_order_relaxed));
   }
   readIndex_.store(0, std::memory_order_relaxed);
   writeIndex_.store(0, std::memory_order_relaxed);

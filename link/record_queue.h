@@ -8,13 +8,22 @@
 // before it publishes the advanced writeIndex (release), and Pop reads writeIndex (acquire)
 // before it touches the slot; Pop in turn frees the slot before it publishes the advanced
 // readIndex (release), which Push reads (acquire) before it reuses a slot. Clear runs only
-// while neither thread runs. Each record gets one allocation at Push, freed at Pop.
+// while neither thread runs.
+//
+// Storage blocks are recycled rather than allocated per record: Pop hands the popped slot's
+// block to a few spare cells (or frees it when they are all taken), and Push opens its slot
+// with a spare that fits, growing one only when none does. A block thus lives as long as the
+// record in it plus a short stay among the spares, so the queue holds about as much memory as
+// before (the waiting records and a handful of spares), not one block of the largest record
+// ever seen for each of the 900 slots. Only Push takes blocks out of the cells and both sides
+// put blocks only into empty cells, so a cell's block cannot vanish while Push looks at it;
+// the cells are atomic (release when a block goes in, acquire when it is looked at), which
+// orders Pop's last read of a block before Push's first write into it.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 namespace orvix {
@@ -25,6 +34,7 @@ class RecordQueue {
   static constexpr uint32_t kSlotHeaderSize = 12;
 
   RecordQueue() = default;
+  ~RecordQueue();
   RecordQueue(const RecordQueue&) = delete;
   RecordQueue& operator=(const RecordQueue&) = delete;
 
@@ -53,7 +63,22 @@ class RecordQueue {
     uint16_t complete = 0;
   };
 
+  // A block is its capacity (kBlockPrefix bytes), then that many bytes of slot: the
+  // descriptor copy and the record.
+  static constexpr uint32_t kBlockPrefix = 8;
+  static constexpr uint32_t kBlockGranule = 4096;  // blocks grow in these steps
+  static constexpr size_t kSpareCount = 16;
+
   static void WriteDescriptor(const SlotDescriptor& d, uint8_t* block);
+  static uint8_t* NewBlock(uint32_t capacity);
+  static uint32_t CapacityOf(const uint8_t* block);
+  static uint8_t* SlotBytes(uint8_t* block) { return block + kBlockPrefix; }
+  static void FreeBlock(uint8_t* block);
+  // Receive thread: a block of at least `total` bytes, from the spares when one fits; null if
+  // none can be had.
+  uint8_t* TakeBlock(uint32_t total);
+  // Either thread: keeps a block among the spares, or frees it when every cell is taken.
+  void GiveBack(uint8_t* block);
 
   std::mutex lock_;
   uint32_t fillOffset_ = 0;
@@ -61,7 +86,9 @@ class RecordQueue {
   std::atomic<uint32_t> readIndex_{0};
   std::atomic<uint32_t> writeIndex_{0};
   std::array<SlotDescriptor, kSlotCount> slots_{};
-  std::array<std::unique_ptr<uint8_t[]>, kSlotCount> storage_{};
+  // A slot's block from its Push to its Pop; null while the slot is free.
+  std::array<uint8_t*, kSlotCount> storage_{};
+  std::array<std::atomic<uint8_t*>, kSpareCount> spares_{};
 };
 
 }  // namespace orvix

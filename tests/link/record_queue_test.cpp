@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,40 @@ TEST(RecordQueue, NeverWritesPastASlotOrTheDestination) {
   ASSERT_TRUE(q.Pop(out.data(), out.size(), length));  // ... and the queue moved on
   EXPECT_EQ(length, 1u);
   EXPECT_EQ(out[0], 7);
+}
+
+// Blocks go from popped records to new ones: a record must never land in a block too small
+// for it, nor come out with bytes of the record the block held before.
+TEST(RecordQueue, RecordsOfChangingSizesComeOutWhole) {
+  RecordQueue q;
+  std::vector<uint8_t> out(kDestinationSize);
+  uint32_t length = 0;
+  // Burst sizes (more records than blocks kept spare), then one at a time, shrinking and
+  // growing past the sizes seen before.
+  const std::vector<std::vector<uint32_t>> rounds = {
+      {5000, 40, 5000, 9000, 1}, std::vector<uint32_t>(40, 3000), {1, 70000, 2, 4085, 4084, 4096},
+      std::vector<uint32_t>(40, 12000), {100000, 3, 100000}};
+  uint8_t fill = 0;
+  for (const std::vector<uint32_t>& sizes : rounds) {
+    std::vector<std::vector<uint8_t>> sent;
+    for (uint32_t size : sizes) {
+      sent.emplace_back(size, ++fill);
+      ASSERT_TRUE(PushRecord(q, sent.back()));
+    }
+    for (const std::vector<uint8_t>& record : sent) {
+      ASSERT_TRUE(q.Pop(out.data(), out.size(), length));
+      ASSERT_EQ(length, record.size());
+      ASSERT_TRUE(std::equal(record.begin(), record.end(), out.begin()));
+    }
+  }
+  // A slot reopened for a larger record without a fill in between.
+  ASSERT_TRUE(q.Push(10));
+  const std::vector<uint8_t> big(20000, 0x5A);
+  ASSERT_TRUE(PushRecord(q, big));
+  ASSERT_TRUE(q.Pop(out.data(), out.size(), length));
+  ASSERT_EQ(length, big.size());
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), out.begin()));
+  EXPECT_TRUE(q.IsEmpty());
 }
 
 // The receive thread and the decode thread at full speed: every record arrives once, in
