@@ -1,13 +1,14 @@
 #include "render/display_manager.h"
 
-#include <QMetaObject>
-#include <QPainter>
-#include <QPen>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "render/display_widget.h"
 #include "render/outlined_text.h"
@@ -44,14 +45,92 @@ QFont ArialOfPoints(int points, int dotsPerInch) {
   return font;
 }
 
-QString TitleText(const std::array<char16_t, DisplayManager::kTitleUnits>& title) {
+using TextKey = std::array<char16_t, DisplayManager::kTitleUnits>;
+
+QString TitleText(const TextKey& title) {
   const auto end = std::find(title.begin(), title.end(), u'\0');
   return QString::fromUtf16(title.data(), static_cast<qsizetype>(end - title.begin()));
 }
 
+// The stamp's picture depends on the shown fields only: year to second.
+TextKey StampKey(const DateTimeRecord& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+QString StampTextOfKey(const TextKey& key) {
+  DateTimeRecord t{};
+  t.year = key[0];
+  t.month = key[1];
+  t.day = key[2];
+  t.hour = key[3];
+  t.minute = key[4];
+  t.second = key[5];
+  return DisplayManager::StampText(t);
+}
+
+// The repaint request. Qt deletes a posted event once it is delivered, so the request cannot
+// be one object posted again; instead its memory comes from a few fixed cells, which is enough
+// because each display has at most one request waiting. More displays than cells fall back to
+// the heap.
+class RepaintEvent final : public QEvent {
+ public:
+  RepaintEvent() : QEvent(Kind()) {}
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
+};
+
+constexpr size_t kRepaintCells = 8;
+struct alignas(std::max_align_t) RepaintCell {
+  unsigned char bytes[sizeof(RepaintEvent)];
+};
+RepaintCell gRepaintCells[kRepaintCells];
+std::atomic<bool> gRepaintCellUsed[kRepaintCells];
+
+void* RepaintEvent::operator new(std::size_t size) {
+  if (size <= sizeof(RepaintCell)) {
+    for (size_t i = 0; i < kRepaintCells; ++i) {
+      if (!gRepaintCellUsed[i].exchange(true, std::memory_order_acquire)) {
+        return gRepaintCells[i].bytes;
+      }
+    }
+  }
+  return ::operator new(size);
+}
+
+void RepaintEvent::operator delete(void* p) noexcept {
+  const auto* cell = static_cast<const unsigned char*>(p);
+  const auto* first = reinterpret_cast<const unsigned char*>(gRepaintCells);
+  if (cell >= first && cell < first + sizeof gRepaintCells) {
+    const auto i = static_cast<size_t>(cell - first) / sizeof(RepaintCell);
+    gRepaintCellUsed[i].store(false, std::memory_order_release);
+    return;
+  }
+  ::operator delete(p);
+}
+
 }  // namespace
 
-DisplayManager::DisplayManager() { Init(); }
+// Receives the repaint requests on the window thread.
+class RepaintTarget : public QObject {
+ public:
+  explicit RepaintTarget(DisplayManager& manager) : manager_(manager) {}
+  bool event(QEvent* event) override {
+    if (event->type() != RepaintEvent::Kind()) return QObject::event(event);
+    manager_.RepaintRequested();
+    return true;
+  }
+
+ private:
+  DisplayManager& manager_;
+};
+
+DisplayManager::DisplayManager() : repaintTarget_(std::make_unique<RepaintTarget>(*this)) {
+  Init();
+}
 
 DisplayManager::~DisplayManager() {
   delete window_;  // its destructor releases us as well
@@ -60,7 +139,9 @@ DisplayManager::~DisplayManager() {
 
 void DisplayManager::Init() {
   std::lock_guard lock(mutex_);
+  EndPainterLocked();
   background_ = QImage();
+  ForgetOverlayLocked();
   font_ = QFont();
   layout_ = 4;
   rect_ = {};
@@ -101,6 +182,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   }
   LayoutPanes(layouts_, width, height);
   dotsPerInch_ = window->logicalDpiY();
+  ForgetOverlayLocked();  // made for another resolution
   font_ = QFont(QStringLiteral("Fixedsys"));
   font_.setStyleHint(QFont::TypeWriter);
   font_.setFixedPitch(true);
@@ -113,7 +195,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
 
 void DisplayManager::SetLayout(int layout, const uint8_t* channels) {
   if (layout < 0 || layout >= kLayoutCount || channels == nullptr) return;
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (layout != layout_) ResetLocked(false);
   layout_ = layout;
   chanToPane_.fill(kNoPane);
@@ -126,7 +208,9 @@ void DisplayManager::SetLayout(int layout, const uint8_t* channels) {
     chanToPane_[c] = static_cast<uint8_t>(pane);
     mask |= 1u << c;
   }
-  DrawLocked(mask);
+  const bool drawn = DrawLocked(mask);
+  lock.unlock();
+  if (drawn) RequestRepaint();
 }
 
 int DisplayManager::Layout() const {
@@ -135,15 +219,17 @@ int DisplayManager::Layout() const {
 }
 
 void DisplayManager::Reset(bool full) {
-  std::lock_guard lock(mutex_);
-  ResetLocked(full);
+  std::unique_lock lock(mutex_);
+  const bool drawn = ResetLocked(full);
+  lock.unlock();
+  if (drawn) RequestRepaint();
 }
 
-void DisplayManager::ResetLocked(bool full) {
+bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = 0;
-  if (!full) return;
+  if (!full) return false;
   ResetFrameLocked();
-  DrawLocked(0xFFFF);
+  return DrawLocked(0xFFFF);
 }
 
 void DisplayManager::ResetFrameLocked() {
@@ -185,12 +271,16 @@ uint32_t DisplayManager::SubmitFrame(const BitmapInfo& header, const uint8_t* pi
 }
 
 void DisplayManager::Draw(uint32_t mask) {
-  std::lock_guard lock(mutex_);
-  DrawLocked(mask);
+  bool drawn = false;
+  {
+    std::lock_guard lock(mutex_);
+    drawn = DrawLocked(mask);
+  }
+  if (drawn) RequestRepaint();
 }
 
-void DisplayManager::DrawLocked(uint32_t mask) {
-  if (background_.isNull()) return;  // no window yet, or released
+bool DisplayManager::DrawLocked(uint32_t mask) {
+  if (background_.isNull()) return false;  // no window yet, or released
   const int width = frameHeader_.header.width;
   const int height = std::abs(frameHeader_.header.height);
   if (mask != 0 && frameBuffer_ && width > 0 && height > 0) {
@@ -210,7 +300,7 @@ void DisplayManager::DrawLocked(uint32_t mask) {
     }
   }
 
-  QPainter painter(&background_);
+  OpenPainterLocked();
   if (mask != 0) {
     const SplitLayout& layout = layouts_[static_cast<size_t>(layout_)];
     for (int c = 0; c < kChannelCount; ++c) {
@@ -218,35 +308,97 @@ void DisplayManager::DrawLocked(uint32_t mask) {
       // A pane number beyond this layout's panes (the identity map after Create covers 25)
       // has no rectangle to draw in.
       if ((mask & (1u << c)) == 0 || pane == kNoPane || pane >= layout.paneCount) continue;
-      DrawPaneLocked(painter, pane, layout.panes[pane]);
+      DrawPaneLocked(painter_, pane, layout.panes[pane]);
     }
   }
   const ChannelRecord& first = channels_[0];
   if (first.active != 0) {
-    texts_.Draw(painter, ArialOfPoints(kStampPoints, dotsPerInch_), StampText(first.time),
-                TextPlacement::kCentreTop, ColourFromRef(outlineColour_),
-                ColourFromRef(textColour_),
-                QRect(QPoint(kStampRect.left, kStampRect.top),
-                      QPoint(kStampRect.right - 1, kStampRect.bottom - 1)));
+    DrawTextLocked(stamp_, StampKey(first.time), StampTextOfKey, TextPlacement::kCentreTop,
+                   kStampPoints,
+                   QRect(QPoint(kStampRect.left, kStampRect.top),
+                         QPoint(kStampRect.right - 1, kStampRect.bottom - 1)));
   }
-  painter.end();
-  RequestRepaint();
+  return true;
 }
 
 void DisplayManager::StretchFrameLocked(const FrameRegion& region) {
   const Bgr24Frame frame{frameBuffer_.get(), ptrdiff_t{3} * frameHeader_.header.width};
-  const Rgb32Target target{reinterpret_cast<uint32_t*>(background_.bits()),
-                           background_.bytesPerLine() / 4, background_.width(),
-                           background_.height()};
+  const Rgb32Target target{PictureBitsLocked(), background_.bytesPerLine() / 4,
+                           background_.width(), background_.height()};
   stretcher_.Stretch(frame, region, target);
+}
+
+uint32_t* DisplayManager::PictureBitsLocked() {
+  // The painter keeps drawing into the memory it was opened on; should the picture ever have
+  // been shared and copied on this write access, the painter must follow it.
+  uchar* bits = background_.bits();
+  if (painter_.isActive() && bits != painterBits_) {
+    painter_.end();
+    OpenPainterLocked();
+  }
+  return reinterpret_cast<uint32_t*>(bits);
+}
+
+void DisplayManager::OpenPainterLocked() {
+  if (painter_.isActive() || background_.isNull()) return;
+  painter_.begin(&background_);
+  painterBits_ = background_.bits();
+}
+
+void DisplayManager::EndPainterLocked() {
+  if (painter_.isActive()) painter_.end();
+  painterBits_ = nullptr;
+}
+
+const QFont& DisplayManager::FontLocked(int points) {
+  if (points < 0 || points > kMaxFontPoints) {
+    otherFont_ = ArialOfPoints(points, dotsPerInch_);
+    return otherFont_;
+  }
+  const auto i = static_cast<size_t>(points);
+  if ((fontsMade_ & (1u << i)) == 0) {
+    fonts_[i] = ArialOfPoints(points, dotsPerInch_);
+    fontsMade_ |= 1u << i;
+  }
+  return fonts_[i];
+}
+
+void DisplayManager::DrawTextLocked(PlacedText& cache, const TextKey& key, TextOf textOf,
+                                    TextPlacement placement, int points, const QRect& rect) {
+  const QRgb outline = ColourFromRef(outlineColour_).rgb();
+  const QRgb color = ColourFromRef(textColour_).rgb();
+  if (!cache.valid || cache.key != key || cache.points != points || cache.rect != rect ||
+      cache.outline != outline || cache.color != color) {
+    cache.placed = texts_.Place(FontLocked(points), textOf(key), placement, QColor(outline),
+                                QColor(color), rect);
+    cache.valid = true;
+    cache.key = key;
+    cache.points = points;
+    cache.rect = rect;
+    cache.outline = outline;
+    cache.color = color;
+  }
+  painter_.drawImage(cache.placed.topLeft, cache.placed.image);
+}
+
+void DisplayManager::ForgetOverlayLocked() {
+  for (PlacedText& title : titles_) title = PlacedText{};
+  stamp_ = PlacedText{};
+  fonts_ = {};
+  fontsMade_ = 0;
+  otherFont_ = QFont();
+  texts_.Clear();
 }
 
 void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect& r) {
   const uint8_t c = paneToChan_[static_cast<size_t>(pane)];
   if (c == kNoPane) return;
   const PaneStyle style = PaneStyleFor(layout_, pane);
-  painter.setPen(QPen(ColourFromRef(borderColour_), style.penWidth, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+  const QColor border = ColourFromRef(borderColour_);
+  if (borderPen_.width() != style.penWidth || borderPen_.color() != border) {
+    borderPen_ = QPen(border, style.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  }
+  painter.setPen(borderPen_);
   painter.drawLine(r.left, r.top, r.left, r.bottom);
   painter.drawLine(r.left, r.bottom, r.right, r.bottom);
   painter.drawLine(r.right, r.bottom, r.right, r.top);
@@ -259,24 +411,24 @@ void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect&
   const int right = r.right - kPaneInset;
   const int sixth = std::max(right - left, 0) / 6;
   // The height uses the size in points as pixels; without clipping only the corner matters.
-  texts_.Draw(painter, ArialOfPoints(style.fontPoints, dotsPerInch_), TitleText(channel.title),
-              TextPlacement::kLeftTop, ColourFromRef(outlineColour_), ColourFromRef(textColour_),
-              QRect(left, top, 4 * sixth, 3 * style.fontPoints));
+  DrawTextLocked(titles_[c], channel.title, TitleText, TextPlacement::kLeftTop, style.fontPoints,
+                 QRect(left, top, 4 * sixth, 3 * style.fontPoints));
 }
 
 void DisplayManager::PaintBackgroundLocked() {
   const int width = rect_.right - rect_.left;
   const int height = rect_.bottom - rect_.top;
+  EndPainterLocked();
   if (width <= 0 || height <= 0) {
     background_ = QImage();
     return;
   }
   background_ = QImage(width, height, QImage::Format_RGB32);
   background_.fill(ColourFromRef(kBackgroundColour));
-  QPainter painter(&background_);
+  OpenPainterLocked();
   const SplitLayout& layout = layouts_[static_cast<size_t>(layout_)];
   for (int pane = 0; pane < layout.paneCount; ++pane) {
-    DrawPaneLocked(painter, pane, layout.panes[static_cast<size_t>(pane)]);
+    DrawPaneLocked(painter_, pane, layout.panes[static_cast<size_t>(pane)]);
   }
 }
 
@@ -291,13 +443,16 @@ void DisplayManager::Paint(QPainter& painter) {
 }
 
 void DisplayManager::RequestRepaint() {
-  // Posting is safe from any thread; the window is touched on the window thread only.
-  QMetaObject::invokeMethod(
-      &repaintTarget_,
-      [this] {
-        if (window_ != nullptr) window_->update();
-      },
-      Qt::QueuedConnection);
+  // Posting is safe from any thread; the window is touched on the window thread only. One
+  // waiting request covers every drawing made before it is delivered.
+  if (repaintPending_.exchange(true, std::memory_order_acq_rel)) return;
+  QCoreApplication::postEvent(repaintTarget_.get(), new RepaintEvent);
+}
+
+void DisplayManager::RepaintRequested() {
+  // Cleared before the window asks for its paint, so a drawing made after this posts again.
+  repaintPending_.store(false, std::memory_order_release);
+  if (window_ != nullptr) window_->update();
 }
 
 void DisplayManager::WindowDestroyed() {
@@ -307,7 +462,9 @@ void DisplayManager::WindowDestroyed() {
 
 void DisplayManager::Release() {
   std::lock_guard lock(mutex_);
+  EndPainterLocked();
   background_ = QImage();
+  ForgetOverlayLocked();
   font_ = QFont();
   frameBuffer_.reset();
   channels_ = {};
@@ -342,8 +499,32 @@ void DisplayManager::SetTitle(int channel, std::u16string_view title) {
 }
 
 QString DisplayManager::StampText(const DateTimeRecord& t) {
-  return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                           t.minute, t.second);
+  // Written digit by digit: the stamp changes every second, and a formatted print builds its
+  // text in many small pieces.
+  if (t.year > 9999 || t.month > 99 || t.day > 99 || t.hour > 99 || t.minute > 99 ||
+      t.second > 99) {
+    return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                             t.minute, t.second);
+  }
+  QString text(19, Qt::Uninitialized);
+  QChar* out = text.data();
+  const auto put = [&out](int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
+    out += digits;
+  };
+  const auto mark = [&out](char16_t c) { *out++ = QChar(c); };
+  put(t.year, 4);
+  mark(u'/');
+  put(t.month, 2);
+  mark(u'/');
+  put(t.day, 2);
+  mark(u' ');
+  put(t.hour, 2);
+  mark(u':');
+  put(t.minute, 2);
+  mark(u':');
+  put(t.second, 2);
+  return text;
 }
 
 QWidget* DisplayManager::Window() const { return window_; }

@@ -8,8 +8,15 @@
 // SetLayout, Reset, Draw and paints. One mutex guards every member that both may touch (frame,
 // header, channels, maps, layout, off-screen picture, settings), and each operation holds it
 // from start to end, so no drawing ever sees half a frame. After drawing, a repaint request is
-// posted to the window thread, which copies the picture under the same lock. The window itself
-// is touched only on the window thread. Stop the decode thread before destroying the manager.
+// posted to the window thread, which copies the picture under the same lock; while one request
+// waits, further drawings post nothing (repaintPending_), so a busy window thread never finds a
+// backlog of them. The window itself is touched only on the window thread. Stop the decode
+// thread before destroying the manager.
+//
+// Drawing a frame allocates nothing once the overlay is set up: one painter stays open on the
+// off-screen picture from its creation to its replacement, and the border pen, the fonts and
+// each title's and the stamp's ready-made picture are kept with what they were made from, made
+// again only when that changes (a title, the colours, the pane, the layout, the second shown).
 
 #include <array>
 #include <cstdint>
@@ -21,7 +28,11 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
+#include <QPen>
 #include <QString>
+
+#include <atomic>
 
 #include "link/date_time_record.h"
 #include "render/bilinear_stretch.h"
@@ -29,12 +40,12 @@
 #include "render/outlined_text_cache.h"
 #include "render/split_layouts.h"
 
-class QPainter;
 class QWidget;
 
 namespace orvix {
 
 class DisplayWidget;
+class RepaintTarget;
 
 // Window position in the parent's client coordinates.
 struct DisplayRect {
@@ -101,6 +112,7 @@ class DisplayManager {
 
  private:
   friend class DisplayWidget;
+  friend class RepaintTarget;
 
   struct ChannelRecord {
     uint8_t active = 0;
@@ -108,23 +120,59 @@ class DisplayManager {
     DateTimeRecord time{};
   };
 
+  using TextKey = std::array<char16_t, kTitleUnits>;
+  using TextOf = QString (*)(const TextKey&);
+
+  // A title's or the stamp's picture as last drawn, and what it was made from.
+  struct PlacedText {
+    bool valid = false;
+    TextKey key{};  // the title, or the stamp's fields
+    int points = 0;
+    QRect rect;
+    QRgb outline = 0;
+    QRgb color = 0;
+    OutlinedTextCache::Placed placed;
+  };
+  static constexpr int kMaxFontPoints = 16;
+
   // Called by the window: paint, and the window going away.
   void Paint(QPainter& painter);
   void WindowDestroyed();
 
   // The *Locked operations expect mutex_ held.
-  void ResetLocked(bool full);
-  void DrawLocked(uint32_t mask);
+  // Both return whether the picture was drawn (there is one), so the window must repaint.
+  bool ResetLocked(bool full);
+  bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
   void DrawPaneLocked(QPainter& painter, int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   void ResetFrameLocked();
+  // Draws the text that textOf makes of key, from its kept picture while nothing it depends
+  // on has changed.
+  void DrawTextLocked(PlacedText& cache, const TextKey& key, TextOf textOf,
+                      TextPlacement placement, int points, const QRect& rect);
+  const QFont& FontLocked(int points);
+  void ForgetOverlayLocked();
+  void OpenPainterLocked();
+  void EndPainterLocked();
+  uint32_t* PictureBitsLocked();
   void RequestRepaint();
+  void RepaintRequested();  // window thread
 
   mutable std::mutex mutex_;
   DisplayWidget* window_ = nullptr;  // window thread only
-  QObject repaintTarget_;            // lives on the window thread; receives repaint requests
+  // Lives on the window thread and receives the repaint requests; set while one waits.
+  std::unique_ptr<RepaintTarget> repaintTarget_;
+  std::atomic<bool> repaintPending_{false};
   QImage background_;
+  QPainter painter_;  // open on background_ whenever background_ exists
+  const uchar* painterBits_ = nullptr;  // the memory painter_ draws into
+  QPen borderPen_;
+  std::array<QFont, kMaxFontPoints + 1> fonts_{};  // Arial by size in points, made when needed
+  uint32_t fontsMade_ = 0;                         // bit p: fonts_[p] is made
+  QFont otherFont_;                                // a size beyond fonts_
+  std::array<PlacedText, kChannelCount> titles_{};
+  PlacedText stamp_;
   QFont font_;
   int dotsPerInch_ = 96;
   int layout_ = 4;

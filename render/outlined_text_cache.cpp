@@ -44,6 +44,14 @@ const OutlinedTextCache::Entry& OutlinedTextCache::Find(const QFont& font, const
 void OutlinedTextCache::Draw(QPainter& painter, const QFont& font, const QString& text,
                              TextPlacement placement, const QColor& outline, const QColor& color,
                              const QRect& rect) {
+  const Placed placed = Place(font, text, placement, outline, color, rect);
+  painter.drawImage(placed.topLeft, placed.image);
+}
+
+OutlinedTextCache::Placed OutlinedTextCache::Place(const QFont& font, const QString& text,
+                                                   TextPlacement placement,
+                                                   const QColor& outline, const QColor& color,
+                                                   const QRect& rect) {
   const QRect inner = rect.adjusted(kSideMargin, 0, -kSideMargin, 0);
   const QString shown =
       QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(inner.width(), 0));
@@ -51,7 +59,7 @@ void OutlinedTextCache::Draw(QPainter& painter, const QFont& font, const QString
   const int left = placement == TextPlacement::kLeftTop
                        ? inner.left()
                        : inner.left() + (inner.width() - e.advance) / 2;
-  painter.drawImage(left - kPadding, inner.top() - kPadding, e.image);
+  return {e.image, QPoint(left - kPadding, inner.top() - kPadding)};
 }
 
 }  // namespace orvix

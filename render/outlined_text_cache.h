@@ -18,9 +18,21 @@ namespace orvix {
 
 class OutlinedTextCache {
  public:
+  // A text's picture and where its top-left corner goes. The picture is shared, so it stays
+  // valid after the cache drops its entry.
+  struct Placed {
+    QImage image;
+    QPoint topLeft;
+  };
+
   // Same placement and result as DrawOutlinedText with the painter's font set to font.
   void Draw(QPainter& painter, const QFont& font, const QString& text, TextPlacement placement,
             const QColor& outline, const QColor& color, const QRect& rect);
+  // What Draw would draw, for a caller that keeps it and draws it again while nothing it
+  // depends on changes (text, font, colours, rectangle).
+  Placed Place(const QFont& font, const QString& text, TextPlacement placement,
+               const QColor& outline, const QColor& color, const QRect& rect);
+  void Clear() { entries_.clear(); }
 
  private:
   struct Entry {

@@ -188,6 +188,10 @@ TEST(DisplayStampTest, FormatsYearToSecond) {
   EXPECT_EQ(DisplayManager::StampText(kTime), QStringLiteral("2026/03/09 07:05:03"));
   EXPECT_EQ(DisplayManager::StampText({999, 12, 0, 31, 23, 59, 59, 999}),
             QStringLiteral("0999/12/31 23:59:59"));
+  // Fields wider than their places are written whole, as a formatted print does.
+  EXPECT_EQ(DisplayManager::StampText({10000, 100, 0, 7, 0, 0, 0, 0}),
+            QStringLiteral("10000/100/07 00:00:00"));
+  EXPECT_EQ(DisplayManager::StampText({0, 0, 0, 0, 0, 0, 0, 0}), QStringLiteral("0000/00/00 00:00:00"));
 }
 
 TEST_F(DisplayManagerTest, ResetFillsTheFrameWithGreyAndClearsOverlays) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <atomic>
@@ -49,6 +50,59 @@ TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
   }
   decoder.join();
   EXPECT_GT(checked, 0);
+}
+
+// Counts what the window thread is handed: calls and custom events queued for objects that are
+// not windows (the display's repaint requests), and the paints of one widget.
+class HandOverCounter : public QObject {
+ public:
+  explicit HandOverCounter(QWidget* window) : window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool handOver = event->type() == QEvent::MetaCall || event->type() >= QEvent::User;
+    if (handOver && !watched->isWidgetType() && !watched->isWindowType()) ++requests;
+    if (watched == window_ && event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int requests = 0;
+  int paints = 0;
+
+ private:
+  QWidget* window_;
+};
+
+TEST(DisplayThreadsTest, RepaintRequestsNeitherPileUpNorGetLost) {
+  DisplayManager display;
+  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
+  const uint8_t channels[4] = {0, 1, 2, 3};
+  display.SetLayout(2, channels);
+  QWidget* window = display.Window();
+  window->show();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  HandOverCounter counter(window);
+  QCoreApplication::instance()->installEventFilter(&counter);
+  const test::MarkedFrame frame = test::BuildFlatFrame(704, 480, 0, 0, 220);
+  const auto drawFrames = [&](int n) {
+    std::thread decoder([&] {
+      for (int i = 0; i < n; ++i) {
+        display.Draw(display.SubmitFrame(frame.header, frame.pixels.data(), DateTimeRecord{}));
+      }
+    });
+    decoder.join();
+  };
+
+  // Frames drawn while the window thread is busy leave one request, not one per frame.
+  drawFrames(50);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(counter.requests, 1);
+  EXPECT_GE(counter.paints, 1);
+
+  // Once that request is handled, the next frame asks again.
+  counter.requests = counter.paints = 0;
+  drawFrames(1);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(counter.requests, 1);
+  EXPECT_GE(counter.paints, 1);
+  QCoreApplication::instance()->removeEventFilter(&counter);
 }
 
 }  // namespace
