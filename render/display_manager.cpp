@@ -383,6 +383,7 @@ void DisplayManager::DrawTextLocked(PlacedText& cache, const TextKey& key, TextO
 
 void DisplayManager::ForgetOverlayLocked() {
   for (PlacedText& title : titles_) title = PlacedText{};
+  for (BorderRuns& border : borders_) border = BorderRuns{};
   stamp_ = PlacedText{};
   fonts_ = {};
   fontsMade_ = 0;
@@ -390,19 +391,79 @@ void DisplayManager::ForgetOverlayLocked() {
   texts_.Clear();
 }
 
-void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect& r) {
-  const uint8_t c = paneToChan_[static_cast<size_t>(pane)];
-  if (c == kNoPane) return;
-  const PaneStyle style = PaneStyleFor(layout_, pane);
-  const QColor border = ColourFromRef(borderColour_);
-  if (borderPen_.width() != style.penWidth || borderPen_.color() != border) {
-    borderPen_ = QPen(border, style.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  }
-  painter.setPen(borderPen_);
+void DisplayManager::StrokeBorder(QPainter& painter, const PaneRect& r) {
   painter.drawLine(r.left, r.top, r.left, r.bottom);
   painter.drawLine(r.left, r.bottom, r.right, r.bottom);
   painter.drawLine(r.right, r.bottom, r.right, r.top);
   painter.drawLine(r.right, r.top, r.left, r.top);
+}
+
+void DisplayManager::BuildBorderLocked(BorderRuns& border, const PaneRect& r, int penWidth) {
+  border = BorderRuns{};
+  border.rect = r;
+  border.penWidth = penWidth;
+  border.valid = true;
+  // The pen is opaque and drawn without smoothing, so its lines set whole pixels to its colour:
+  // the same pixels in every frame and in every colour. Find them once, in white on black.
+  QImage mask(background_.size(), QImage::Format_RGB32);
+  mask.fill(Qt::black);
+  QPainter painter(&mask);
+  painter.setPen(QPen(Qt::white, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  StrokeBorder(painter, r);
+  painter.end();
+  const QRgb black = qRgb(0, 0, 0);
+  const QRgb white = qRgb(255, 255, 255);
+  for (int y = 0; y < mask.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int x = 0; x < mask.width();) {
+      if (row[x] == black) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      for (; x < mask.width() && row[x] != black; ++x) {
+        // A pixel only partly covered would blend with the frame: keep stroking then.
+        if (row[x] != white) {
+          border.runs.clear();
+          border.stroked = true;
+          return;
+        }
+      }
+      border.runs.push_back({y, from, x});
+    }
+  }
+}
+
+void DisplayManager::DrawBorderLocked(QPainter& painter, int pane, const PaneRect& r,
+                                      int penWidth) {
+  BorderRuns& border = borders_[static_cast<size_t>(pane)];
+  if (!border.valid || border.penWidth != penWidth || border.rect.left != r.left ||
+      border.rect.right != r.right || border.rect.top != r.top ||
+      border.rect.bottom != r.bottom) {
+    BuildBorderLocked(border, r, penWidth);
+  }
+  const QColor colour = ColourFromRef(borderColour_);
+  if (border.stroked) {
+    if (borderPen_.width() != penWidth || borderPen_.color() != colour) {
+      borderPen_ = QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    }
+    painter.setPen(borderPen_);
+    StrokeBorder(painter, r);
+    return;
+  }
+  const QRgb pixel = colour.rgb();
+  uint32_t* bits = PictureBitsLocked();
+  const auto stride = static_cast<ptrdiff_t>(background_.bytesPerLine() / 4);
+  for (const BorderRun& run : border.runs) {
+    std::fill(bits + run.row * stride + run.from, bits + run.row * stride + run.to, pixel);
+  }
+}
+
+void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect& r) {
+  const uint8_t c = paneToChan_[static_cast<size_t>(pane)];
+  if (c == kNoPane) return;
+  const PaneStyle style = PaneStyleFor(layout_, pane);
+  DrawBorderLocked(painter, pane, r, style.penWidth);
 
   const ChannelRecord& channel = channels_[c];
   if (showTitle_ != 1 || channel.active == 0) return;
@@ -425,6 +486,7 @@ void DisplayManager::PaintBackgroundLocked() {
   }
   background_ = QImage(width, height, QImage::Format_RGB32);
   background_.fill(ColourFromRef(kBackgroundColour));
+  for (BorderRuns& border : borders_) border = BorderRuns{};  // found for another size
   OpenPainterLocked();
   const SplitLayout& layout = layouts_[static_cast<size_t>(layout_)];
   for (int pane = 0; pane < layout.paneCount; ++pane) {

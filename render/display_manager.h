@@ -14,9 +14,10 @@
 // thread before destroying the manager.
 //
 // Drawing a frame allocates nothing once the overlay is set up: one painter stays open on the
-// off-screen picture from its creation to its replacement, and the border pen, the fonts and
-// each title's and the stamp's ready-made picture are kept with what they were made from, made
-// again only when that changes (a title, the colours, the pane, the layout, the second shown).
+// off-screen picture from its creation to its replacement, and the pixels of each pane's
+// border, the fonts and each title's and the stamp's ready-made picture are kept with what they
+// were made from, made again only when that changes (a title, the colours, the pane, the
+// layout, the second shown).
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -135,6 +137,20 @@ class DisplayManager {
   };
   static constexpr int kMaxFontPoints = 16;
 
+  // The pixels a pane's border covers, row by row; found once for its rectangle and pen width.
+  struct BorderRun {
+    int row;
+    int from;  // first pixel
+    int to;    // one past the last
+  };
+  struct BorderRuns {
+    bool valid = false;
+    bool stroked = false;  // the pen does not cover whole pixels: draw it line by line
+    PaneRect rect;
+    int penWidth = 0;
+    std::vector<BorderRun> runs;
+  };
+
   // Called by the window: paint, and the window going away.
   void Paint(QPainter& painter);
   void WindowDestroyed();
@@ -145,6 +161,9 @@ class DisplayManager {
   bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
   void DrawPaneLocked(QPainter& painter, int pane, const PaneRect& rect);
+  void DrawBorderLocked(QPainter& painter, int pane, const PaneRect& rect, int penWidth);
+  void BuildBorderLocked(BorderRuns& border, const PaneRect& rect, int penWidth);
+  static void StrokeBorder(QPainter& painter, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   void ResetFrameLocked();
   // Draws the text that textOf makes of key, from its kept picture while nothing it depends
@@ -172,6 +191,7 @@ class DisplayManager {
   uint32_t fontsMade_ = 0;                         // bit p: fonts_[p] is made
   QFont otherFont_;                                // a size beyond fonts_
   std::array<PlacedText, kChannelCount> titles_{};
+  std::array<BorderRuns, kChannelCount> borders_{};  // by pane
   PlacedText stamp_;
   QFont font_;
   int dotsPerInch_ = 96;

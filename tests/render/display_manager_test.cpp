@@ -99,6 +99,19 @@ TEST_F(DisplayManagerTest, BorderWidthAndColourFollowTheLayout) {
   EXPECT_EQ(test::RunLength(image, 320, 0, false, red), 2);
   EXPECT_EQ(test::RunLength(image, 0, 240, true, red), 2);
   EXPECT_EQ(test::RunLength(image, 639, 240, true, red), 2);
+  // A new colour reaches borders already drawn in another one, and a pane's new rectangle
+  // leaves nothing of the old one behind.
+  display.SetBorderColour(0x00FF00);
+  const Rgb green{0, 255, 0};
+  display.SetLayout(2, kAllFour);
+  const QImage four = display.Snapshot();
+  EXPECT_EQ(test::RunLength(four, 320, 100, true, green), 3);
+  EXPECT_EQ(test::RunLength(four, 100, 240, false, green), 3);
+  EXPECT_EQ(test::CountOther(four, QRect(0, 0, 640, 480), kGrey, green), 0);
+  display.SetLayout(1, &one);
+  const QImage whole = display.Snapshot();
+  EXPECT_EQ(test::RunLength(whole, 320, 0, false, green), 2);
+  EXPECT_EQ(test::CountOther(whole, QRect(2, 2, 636, 476), kGrey), 0);  // no quarter lines
 }
 
 TEST_F(DisplayManagerTest, TitlesStayInsideTheirRectangles) {
