@@ -44,7 +44,9 @@ class OutlinedTextCache {
     QImage image;
     uint64_t lastUse;
   };
-  static constexpr size_t kMaxEntries = 64;
+  // Room for the titles of all 25 panes plus a few stamps: the stamp changes every second and
+  // an old one is never drawn again, so more room would only hold memory.
+  static constexpr size_t kMaxEntries = 32;
   static constexpr int kPadding = 3;  // room for the outline and glyph overhang
 
   const Entry& Find(const QFont& font, const QString& text, const QColor& outline,
