@@ -46,17 +46,7 @@ fi
 # shellcheck source=tests/smoke/viewer_driver.sh
 . tests/smoke/viewer_driver.sh
 
-work=$(mktemp -d)
-viewer_pid=""
-cleanup() {
-  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-    kill "$viewer_pid" 2>/dev/null || true
-    wait "$viewer_pid" 2>/dev/null || true
-  fi
-  driver_stop_recorder
-  rm -rf "$work"
-}
-trap cleanup EXIT
+driver_session_start
 trap 'exit 130' INT TERM
 
 driver_start_recorder "$build/bin/orvix-recorder" "$work/recorder.log"

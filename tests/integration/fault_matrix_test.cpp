@@ -35,6 +35,7 @@
 #include "link/status_texts.h"
 #include "media/decode_thread.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/recorder_time.h"
 
@@ -61,15 +62,7 @@ struct Cut {
 class Relay {
  public:
   Relay(uint16_t upstreamPort, std::optional<Cut> cut) : upstreamPort_(upstreamPort), cut_(cut) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a = Loopback(0);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listener_ = test::ListenOnLoopback(port_);
     thread_ = std::thread([this] { Run(); });
   }
   ~Relay() {
@@ -86,13 +79,7 @@ class Relay {
     return it == requests_.end() ? 0 : it->second;
   }
 
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
+  static sockaddr_in Loopback(uint16_t port) { return test::LoopbackAddress(port); }
 
  private:
   void Run() {
@@ -320,7 +307,9 @@ TEST_P(FaultMatrix, ShowsItsStatusEndsCleanAndConnectsAgain) {
   switch (row.outcome) {
     case Outcome::kFailure:
       ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure)) << "status: " << v.view.Status();
-      if (row.cut) EXPECT_TRUE(relay->cutDone());
+      if (row.cut) {
+        EXPECT_TRUE(relay->cutDone());
+      }
       PumpFor(milliseconds(50));  // nothing else may follow the failure
       break;
     case Outcome::kStreamGoesOn:

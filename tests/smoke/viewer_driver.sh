@@ -150,3 +150,26 @@ driver_wait_exit() {
   done
   return 1
 }
+
+# A session of one viewer and one simulator: sets `work` (a temporary folder) and
+# `viewer_pid` (to be set by the caller once the viewer runs), and on exit stops both and
+# removes the folder. With DRIVER_SHOW_LOGS=1 a failing exit first prints both programs' output.
+driver_session_start() {
+  work=$(mktemp -d)
+  viewer_pid=""
+  trap driver_session_end EXIT
+}
+
+driver_session_end() {
+  local code=$?
+  if [ "${DRIVER_SHOW_LOGS:-0}" = 1 ] && [ "$code" -ne 0 ] && [ -d "$work" ]; then
+    echo "--- viewer output"; cat "$work/viewer.log" 2>/dev/null || true
+    echo "--- recorder output"; cat "$work/recorder.log" 2>/dev/null || true
+  fi
+  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
+    kill "$viewer_pid" 2>/dev/null || true
+    wait "$viewer_pid" 2>/dev/null || true
+  fi
+  driver_stop_recorder
+  rm -rf "$work"
+}

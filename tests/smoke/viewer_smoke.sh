@@ -34,22 +34,8 @@ done
 [ -n "$program_dir" ] || [ -n "$installed" ] || driver_fail "--program-dir or --installed is required"
 
 started=$(date +%s.%N)
-work=$(mktemp -d)
-viewer_pid=""
-cleanup() {
-  local code=$?
-  if [ "$code" -ne 0 ] && [ -d "$work" ]; then
-    echo "--- viewer output"; cat "$work/viewer.log" 2>/dev/null || true
-    echo "--- recorder output"; cat "$work/recorder.log" 2>/dev/null || true
-  fi
-  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-    kill "$viewer_pid" 2>/dev/null || true
-    wait "$viewer_pid" 2>/dev/null || true
-  fi
-  driver_stop_recorder
-  rm -rf "$work"
-}
-trap cleanup EXIT
+DRIVER_SHOW_LOGS=1
+driver_session_start
 
 # The window system, not the offscreen platform a test run may have asked for.
 export QT_QPA_PLATFORM=xcb

@@ -18,6 +18,7 @@
 
 #include "link/byte_order.h"
 #include "link/packet_header.h"
+#include "tests/support/loopback_listener.h"
 
 namespace orvix::test {
 
@@ -26,17 +27,7 @@ class ScriptedRecorder {
   using Responder = std::function<std::vector<uint8_t>(uint16_t id, const std::vector<uint8_t>& body)>;
 
   explicit ScriptedRecorder(Responder responder) : responder_(std::move(responder)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listener_ = ListenOnLoopback(port_);
     thread_ = std::thread([this] { Run(); });
   }
 
