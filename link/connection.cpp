@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "link/control_ids.h"
 #include "link/message_ids.h"
 #include "link/status_texts.h"
@@ -138,6 +142,12 @@ void Connection::Reset() {
   std::this_thread::sleep_for(pauses_.beforeDisplayReset);
   view_.ResetDisplay();
   resetting_ = false;
+#if defined(__GLIBC__)
+  // The connection's threads and queues have just given back megabytes; hand them to the
+  // system rather than keep them in the allocator, so a viewer left connecting and
+  // disconnecting for days does not creep up in resident memory.
+  malloc_trim(0);
+#endif
 }
 
 bool Connection::Send(const Request& request) {
