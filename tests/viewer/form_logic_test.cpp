@@ -114,7 +114,9 @@ TEST(SettingsFile, HostileFilesReadSafely) {
     file.write(c.contents);
     file.close();
     const ConnectSettings read = ReadConnectSettings(path);
-    if (!c.ip.isNull()) EXPECT_EQ(read.ip, c.ip) << c.what;
+    if (!c.ip.isNull()) {
+      EXPECT_EQ(read.ip, c.ip) << c.what;
+    }
     EXPECT_LE(read.ip.size(), kSettingsValueLimit) << c.what;
     EXPECT_LE(read.port.size(), kSettingsValueLimit) << c.what;
   }
