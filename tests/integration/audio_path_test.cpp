@@ -18,6 +18,7 @@
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/audio_tone.h"
 
@@ -138,26 +139,13 @@ class SinkDevice : public AudioDevice {
   std::thread player_;
 };
 
-class NoTimers : public TimerService {
- public:
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-};
-
 // The viewer's audio wiring: the decode thread hands audio payloads to the player.
-struct Viewer {
+struct Viewer : test::HeadlessViewer {
   SinkDevice sink;  // outlives the player, which closes it
   AudioPlayer player{sink};
-  HeadlessView view;
-  NoTimers timers;
-  LinkState state;
-  Connection connection{view, timers, state};
-  DecodeThread decode{{connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
-                       connection.clock(), connection, [this] { return connection.dispatcher().StreamTime(); }}};
   std::atomic<uint64_t> payloadBytes{0};
 
-  Viewer(uint16_t port, uint32_t audioEnabled) {
-    state.Initialise();
+  Viewer(uint16_t port, uint32_t audioEnabled) : HeadlessViewer(port) {
     state.audioEnabled = audioEnabled;
     EXPECT_TRUE(player.HasDecoder());
     EXPECT_TRUE(player.Open());
@@ -165,12 +153,8 @@ struct Viewer {
       payloadBytes += length;
       player.HandleRecord(payload, length);
     });
-    connection.SetDecodeWorker(&decode);
-    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
-    view.loginId = "admin";
-    view.loginPassword = "1234";
   }
+  ~Viewer() { connection.Disconnect(); }
 };
 
 // Positive-going zero crossings per second of 32 kHz samples.

@@ -11,6 +11,7 @@
 #include "link/headless_view.h"
 #include "media/decode_thread.h"
 #include "tests/support/event_pump.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/running_recorder.h"
 
@@ -47,30 +48,11 @@ class FrameRecorder : public FramePresenter {
   int count_ = 0;
 };
 
-class NoTimers : public TimerService {
- public:
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-};
-
-struct Viewer {
-  HeadlessView view;
-  NoTimers timers;
-  LinkState state;
-  Connection connection{view, timers, state};
-  DecodeThread decode{{connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
-                       connection.clock(), connection, [this] { return connection.dispatcher().StreamTime(); }}};
+struct Viewer : test::HeadlessViewer {
   FrameRecorder frames;
 
-  explicit Viewer(uint16_t port) {
-    state.Initialise();
-    decode.SetPresenter(&frames);
-    connection.SetDecodeWorker(&decode);
-    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
-    view.loginId = "admin";
-    view.loginPassword = "1234";
-  }
+  explicit Viewer(uint16_t port) : HeadlessViewer(port) { decode.SetPresenter(&frames); }
+  ~Viewer() { connection.Disconnect(); }
   bool Pictures(int n) {
     return PumpUntil([&] { return frames.Count() >= n; }, std::chrono::milliseconds(10000));
   }
