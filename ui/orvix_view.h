@@ -78,8 +78,6 @@ class COrvixView : public QWidget {
 
   // For the shell, the tools and the tests.
   QWidget* Control(int id) const;
-  QString SettingsPath() const { return settingsPath_; }
-  QString VersionText() const { return versionText_; }
   LinkState& State() { return state_; }
   Connection& connection() { return connection_; }
   DecodeThread& decodeThread() { return decode_; }

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QThread>
 
 #include "link/control_ids.h"
@@ -19,7 +18,7 @@ void WidgetViewOperations::OnWindowThread(std::function<void()> work) {
   if (QThread::currentThread() == view_.thread()) {
     work();
   } else {
-    QMetaObject::invokeMethod(&view_, std::move(work), Qt::QueuedConnection);
+    windowWork_.Post(std::move(work));
   }
 }
 
@@ -65,7 +64,7 @@ void WidgetViewOperations::ShowMessageBox(const std::string& text) {
     open();
     return;
   }
-  QMetaObject::invokeMethod(&view_, open, Qt::QueuedConnection);
+  windowWork_.Post(open);
   // The worker waits for the operator; a cancel (the connection reset) also ends the wait.
   std::unique_lock lock(boxLock_);
   boxClosed_.wait(lock, [&] { return boxesClosed_ != closedBefore || turningAway_; });
@@ -83,13 +82,10 @@ void WidgetViewOperations::CancelMessageBoxes() {
   }
   openBoxes_.clear();
   // Runs after the reset that cancelled has finished on the window thread.
-  QMetaObject::invokeMethod(
-      &view_,
-      [this] {
-        std::lock_guard guard(boxLock_);
-        turningAway_ = false;
-      },
-      Qt::QueuedConnection);
+  windowWork_.Post([this] {
+    std::lock_guard guard(boxLock_);
+    turningAway_ = false;
+  });
 }
 
 std::vector<QString> WidgetViewOperations::OpenMessageBoxes() const {

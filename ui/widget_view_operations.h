@@ -7,6 +7,9 @@
 // connection reset cancels it. A cancel also turns away any box asked for until the reset has
 // finished on the window thread, so the reset can always join the worker. On the window
 // thread a box is opened without waiting.
+//
+// Work for the window thread goes through the same locked queue the connection uses, so the
+// hand-over is visible to ThreadSanitizer, and it keeps the order in which it was asked for.
 
 #include <QMessageBox>
 #include <QObject>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "link/view_operations.h"
+#include "link/window_work_queue.h"
 
 namespace orvix {
 
@@ -55,6 +59,7 @@ class WidgetViewOperations final : public ViewOperations {
 
   COrvixView& view_;
   DisplayManager& display_;
+  WindowWorkQueue windowWork_;  // lives on the window thread, which builds the view
 
   std::mutex boxLock_;
   std::condition_variable boxClosed_;
