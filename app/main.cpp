@@ -13,7 +13,7 @@
 #include "ui/main_frame.h"
 
 int main(int argc, char** argv) {
-  orvix::COrvixView::Options options;
+  orvix::OrvixView::Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
       options.settingsFile = QString::fromLocal8Bit(argv[++i]);
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   if (!options.settingsFile.isEmpty()) QDir().mkpath(QFileInfo(options.settingsFile).absolutePath());
 
-  orvix::CMainFrame frame(options);
+  orvix::MainFrame frame(options);
   frame.CentreOnScreen();
   if (!frame.view().InitialUpdate()) return 1;  // the operator was told the skin is missing
   frame.show();

@@ -1,6 +1,7 @@
 # Outside libraries, found the way each ecosystem offers: Qt through its CMake packages,
 # FFmpeg through pkg-config. Targets link the imported targets they need.
 find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavutil libswscale libswresample)
 pkg_check_modules(LIBAVFORMAT IMPORTED_TARGET libavformat)
 

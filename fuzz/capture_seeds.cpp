@@ -23,13 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "link/byte_order.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "link/packet_header.h"
-#include "link/requests.h"
-#include "link/response_bodies.h"
-#include "media/stream_info_record.h"
+#include "wire/byte_order.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/packet_header.h"
+#include "wire/requests.h"
+#include "wire/response_bodies.h"
+#include "wire/stream_info_record.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/recorder_time.h"
 #include "tools/recorder/request_log.h"

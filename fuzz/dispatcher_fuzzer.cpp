@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "link/dispatcher.h"
-#include "link/headless_view.h"
+#include "tools/headless/headless_view.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ struct CountingEvents : orvix::DispatcherEvents {
 struct Link {
   orvix::ByteQueue bytes;
   orvix::RecordQueue records;
-  orvix::DecodeEvent event;
+  orvix::AutoResetEvent recordsReady;
   orvix::ParameterSets parameterSets;
-  orvix::TimeManager clock;
-  orvix::LinkState state;
+  orvix::RecorderClock clock;
+  orvix::ViewState state;
   orvix::HeadlessView view;
   CountingSender sender;
   CountingEvents events;
-  orvix::Dispatcher dispatcher{{bytes, records, event, parameterSets, clock, state, view, sender, events}};
+  std::unique_ptr<orvix::Dispatcher> dispatcher;
   Link() { bytes.Open(); }
 };
 
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.records.Clear();
   f.state.Initialise();
   f.parameterSets.BeginConnection();
-  f.dispatcher.BeginConnection();
-  orvix::Dispatcher::waitForSyncPoint = false;
+  // A fresh dispatcher: what one input leaves behind (a pending body, the wait for a key
+  // frame) must not steer the next.
+  f.dispatcher = std::make_unique<orvix::Dispatcher>(orvix::Dispatcher::Parts{
+      f.bytes, f.records, f.recordsReady, f.parameterSets, f.clock, f.state, f.view, f.sender, f.events});
   size_t at = 0;
   while (at < size) {
     const size_t piece = 1 + data[at] % 251;
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = piece < size - at ? piece : size - at;
     f.bytes.Append(data + at, static_cast<long>(n));
     at += n;
-    for (int idle = 0, steps = 0; idle < 2 && steps < 10000; ++steps) idle = f.dispatcher.Step() ? 0 : idle + 1;
+    for (int idle = 0, steps = 0; idle < 2 && steps < 10000; ++steps) idle = f.dispatcher->Step() ? 0 : idle + 1;
     f.records.Clear();  // the decode thread would drain it; keep each run small
   }
   return 0;

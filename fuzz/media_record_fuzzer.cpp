@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/media_record.h"
-#include "media/parameter_sets.h"
+#include "wire/media_record.h"
+#include "wire/parameter_sets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvix;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "link/date_time_record.h"
-#include "link/packed_date_time.h"
-#include "media/parameter_sets.h"
-#include "media/stream_info_record.h"
-#include "media/time_manager.h"
+#include "wire/date_time_record.h"
+#include "wire/packed_date_time.h"
+#include "wire/parameter_sets.h"
+#include "wire/stream_info_record.h"
+#include "wire/recorder_clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvix;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   DateTimeRecord at{};
   UnpackDateTime(copy.date(), copy.time(), at);
-  static TimeManager clock;
+  static RecorderClock clock;
   (void)clock.ToShownTime(at);
 
   ParameterSets sets;

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/byte_order.h"
-#include "link/date_time_record.h"
-#include "link/response_bodies.h"
-#include "media/time_manager.h"
+#include "wire/byte_order.h"
+#include "wire/date_time_record.h"
+#include "wire/response_bodies.h"
+#include "wire/recorder_clock.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t kept = size < sizeof area ? size : sizeof area;
   std::memcpy(area, data, kept);
 
-  TimeManager clock;
+  RecorderClock clock;
   clock.Apply(ParseTimeInfo(area));
-  const TimeManager::Rules rules = clock.Snapshot();
+  const RecorderClock::Rules rules = clock.Snapshot();
   if (rules.dstStartMonth > 12 || rules.dstEndMonth > 12 || rules.dstStartWeek > 5 || rules.dstEndWeek > 5 ||
       rules.dstStartWeekday > 6 || rules.dstEndWeekday > 6)
     std::abort();  // a rule out of range is refused, never stored

@@ -1,14 +1,16 @@
 #include "link/connection.h"
 
-#include <thread>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <cstring>
+
 #include "link/control_ids.h"
-#include "link/message_ids.h"
+#include "link/link_log.h"
 #include "link/status_texts.h"
+#include "wire/message_ids.h"
+#include "wire/requests.h"
 
 namespace orvix {
 namespace {
@@ -26,33 +28,83 @@ long long ParsePort(const std::string& text) {
 
 }  // namespace
 
-Connection::Connection(ViewOperations& view, TimerService& timers, LinkState& state)
-    : view_(view),
-      timers_(timers),
-      state_(state),
-      dispatcher_({bytes_, records_, decodeEvent_, parameterSets_, clock_, state_, view_, *this, *this}),
-      windowContext_(std::make_unique<WindowWorkQueue>()) {
+Connection::Connection(const Parts& parts)
+    : socket_(parts.socket),
+      receiver_(parts.receiver),
+      bytes_(parts.bytes),
+      records_(parts.records),
+      recordsReady_(parts.recordsReady),
+      parameterSets_(parts.parameterSets),
+      dispatcher_(parts.dispatcher),
+      state_(parts.state),
+      view_(parts.view),
+      timers_(parts.timers),
+      windowWork_(std::make_unique<WindowWorkQueue>()) {
   socket_.onConnectCompleted = [this](int error) { OnConnectCompleted(error); };
-  socket_.onDataReady = [this] { OnDataReady(); };
-  socket_.onClosed = [this] { OnClosed(); };
+  receiver_.onLinkLost = [this](const RecorderSocket::PumpResult& cause) { OnLinkLost(cause); };
+  stepTimer_.setSingleShot(true);
+  QObject::connect(&stepTimer_, &QTimer::timeout, [this] {
+    const Step step = pendingStep_;
+    pendingStep_ = nullptr;
+    if (step) (this->*step)();
+  });
 }
 
-Connection::~Connection() {
-  // Only a connection still in use is reset here. An owner that already reset it (the view
-  // does, on its way out) may have lost the widgets the reset would touch by now.
-  if (!socket_.IsOpen() && !HasWorkers() && !bytes_.IsOpen()) return;
-  pauses_ = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-  Reset();
+Connection::~Connection() { Shutdown(); }
+
+void Connection::Shutdown() {
+  idleWork_.clear();
+  finishingNow_ = true;
+  // Only a connection still in use is reset: an owner that already reset it may have lost the
+  // widgets the reset would touch by now.
+  if (!resetting_ && (socket_.IsOpen() || HasWorkers() || bytes_.IsOpen())) StartReset();
+  while (pendingStep_ != nullptr) {
+    stepTimer_.stop();
+    const Step step = pendingStep_;
+    pendingStep_ = nullptr;
+    (this->*step)();
+  }
+  finishingNow_ = false;
+  idleWork_.clear();
 }
 
-void Connection::PostToWindowThread(std::function<void()> work) {
-  windowContext_->Post(std::move(work));
+void Connection::PostForThisConnection(std::function<void()> work) {
+  const uint64_t generation = generation_.load();
+  windowWork_->Post([this, generation, work = std::move(work)] {
+    if (generation == generation_.load()) work();
+    else qCDebug(lcLink) << "dropped work of an earlier connection" << generation << generation_.load();
+  });
+}
+
+void Connection::WhenIdle(std::function<void()> work) {
+  if (!resetting_) {
+    work();
+    return;
+  }
+  idleWork_.push_back(std::move(work));
+}
+
+void Connection::RunIdleWork() {
+  // Each piece may start another reset; what is left then waits for that one.
+  while (!resetting_ && !idleWork_.empty()) {
+    std::function<void()> work = std::move(idleWork_.front());
+    idleWork_.pop_front();
+    work();
+  }
 }
 
 void Connection::Connect() {
+  if (resetting_) {
+    WhenIdle([this] { Connect(); });
+    return;
+  }
   // A second Connect while an attempt is pending starts over from a clean state, so the
   // pending socket and queue are released rather than lost.
-  if (socket_.IsOpen() || HasWorkers()) Reset();
+  if (socket_.IsOpen() || HasWorkers()) {
+    StartReset();
+    WhenIdle([this] { Connect(); });
+    return;
+  }
 
   state_.streamMode = kStreamLive;
   view_.ShowRecordedTimeLabels();
@@ -70,9 +122,11 @@ void Connection::Connect() {
   else if (fields.id.empty()) hint = status::kInsertId;
   else if (port <= 0 || port > 65535) hint = status::kInsertPort;  // a port must fit 16 bits
   if (hint) {
-    Reset();
-    view_.SetStatusText(status::kConnectionFailure);
-    view_.ShowMessageBox(hint);
+    StartReset();
+    WhenIdle([this, hint] {
+      view_.SetStatusText(status::kConnectionFailure);
+      view_.ShowMessageBox(hint);
+    });
     return;
   }
   if (beforeConnect_) beforeConnect_();
@@ -89,35 +143,38 @@ void Connection::OnConnectCompleted(int error) {
     return;
   }
   view_.EnableControl(control::kConnect, false);
-  receiveThread_.Start(dispatcher_);
-  decodeEvent_.Reset();
+  receiver_.Start();
+  recordsReady_.Reset();
   if (decodeWorker_) decodeWorker_->Start();
   Send(BuildLoginRequest(view_.ReadLoginId(), view_.ReadLoginPassword()));
 }
 
-void Connection::OnDataReady() {
-  const long n = socket_.Receive(receiveBuffer_, sizeof receiveBuffer_);
-  if (n > 0) bytes_.Append(receiveBuffer_, n);
+void Connection::OnLinkLost(const RecorderSocket::PumpResult& cause) {
+  qCWarning(lcLink) << "link lost:" << LinkLossText(cause);
+  PostForThisConnection([this] {
+    if (socket_.IsOpen()) FailConnection();
+  });
 }
 
-void Connection::OnClosed() { FailConnection(); }
-
 void Connection::FailConnection() {
-  Reset();
-  view_.SetStatusText(status::kConnectionFailure);
-  view_.EnableControl(control::kConnect, true);
+  StartReset();
+  WhenIdle([this] {
+    view_.SetStatusText(status::kConnectionFailure);
+    view_.EnableControl(control::kConnect, true);
+  });
 }
 
 void Connection::Disconnect() {
-  state_.debugMode = 0;
+  state_.debugMode = false;
   view_.SetSliderActive(false);
   StopProgress();
   view_.SetStatusText(status::kDisconnected);
   view_.DisableDateEntry();
-  Reset();
+  StartReset();
 }
 
-void Connection::Reset() {
+void Connection::StartReset() {
+  if (resetting_) return;  // the reset under way already ends everything
   resetting_ = true;
   ++generation_;
   if (keepAliveMark_) {
@@ -125,21 +182,29 @@ void Connection::Reset() {
     timers_.StopTimer(timer::TIMER_KEEPALIVE);
   }
   Send(BuildEmptyRequest(state_.streamMode == kStreamSearch ? REQ_PLAY_STOP : REQ_LIVE_STOP));
-  socket_.Close();
-
+  socket_.Shutdown();
   if (decodeWorker_ && decodeWorker_->IsRunning()) {
     decodeWorker_->Stop();
-    std::this_thread::sleep_for(pauses_.afterDecodeStop);
+    After(pauses_.afterDecodeStop, &Connection::ResetStopReceiving);
+    return;
   }
+  ResetStopReceiving();
+}
+
+void Connection::ResetStopReceiving() {
   // The receive thread may be waiting for the operator in a message box: release it first.
   view_.CancelMessageBoxes();
-  receiveThread_.Stop();
+  receiver_.Stop();
+  socket_.Close();
   records_.Clear();
   bytes_.Close();
   parameterSets_.EndConnection();
-  state_.pendingBody = 0;
+  dispatcher_.EndConnection();
   view_.EnableControl(control::kConnect, true);
-  std::this_thread::sleep_for(pauses_.beforeDisplayReset);
+  After(pauses_.beforeDisplayReset, &Connection::ResetFinish);
+}
+
+void Connection::ResetFinish() {
   view_.ResetDisplay();
   resetting_ = false;
 #if defined(__GLIBC__)
@@ -148,23 +213,30 @@ void Connection::Reset() {
   // disconnecting for days does not creep up in resident memory.
   malloc_trim(0);
 #endif
+  RunIdleWork();
+}
+
+void Connection::After(std::chrono::milliseconds pause, Step step) {
+  if (pause.count() <= 0 || finishingNow_) {
+    (this->*step)();
+    return;
+  }
+  pendingStep_ = step;
+  stepTimer_.start(pause);
 }
 
 bool Connection::Send(const Request& request) {
   if (socket_.Send(request.data(), request.size)) return true;
   if (!resetting_.load() && socket_.IsConnected()) {
-    const uint64_t generation = generation_.load();
-    PostToWindowThread([this, generation] {
-      if (generation == generation_.load() && socket_.IsConnected()) FailConnection();
+    PostForThisConnection([this] {
+      if (socket_.IsConnected()) FailConnection();
     });
   }
   return false;
 }
 
 void Connection::StartKeepAlive() {
-  const uint64_t generation = generation_.load();
-  PostToWindowThread([this, generation] {
-    if (generation != generation_.load()) return;
+  PostForThisConnection([this] {
     if (keepAliveMark_) timers_.StopTimer(timer::TIMER_KEEPALIVE);
     timers_.StartTimer(timer::TIMER_KEEPALIVE, timer::kKeepAlivePeriodMs);
     keepAliveMark_ = true;
@@ -172,10 +244,7 @@ void Connection::StartKeepAlive() {
 }
 
 void Connection::FramingLost() {
-  const uint64_t generation = generation_.load();
-  PostToWindowThread([this, generation] {
-    if (generation == generation_.load()) FailConnection();
-  });
+  PostForThisConnection([this] { FailConnection(); });
 }
 
 void Connection::StartProgress() {
@@ -194,7 +263,7 @@ void Connection::StopProgress() {
 }
 
 void Connection::StopProgressIndicator() {
-  PostToWindowThread([this] { StopProgress(); });
+  windowWork_->Post([this] { StopProgress(); });
 }
 
 void Connection::OnTimer(int id) {

@@ -1,37 +1,46 @@
 #pragma once
 // The life of one connection to the recorder: the Connect and Disconnect commands, the
-// socket's events, the start and stop of the receive and decode threads, the keep-alive and
+// socket's outcome, the start and stop of the receive and decode threads, the keep-alive and
 // progress timers, and the reset that returns everything to idle.
 //
-// Everything here runs on the window thread except Send (any thread) and the dispatcher
-// events, which the receive thread raises and which are carried over to the window thread.
-// The reset never waits on a worker that waits for the window thread: an open message box
-// is cancelled before the receive thread is joined, and every worker wait is bounded.
+// The parts it drives (socket, queues, dispatcher, receive thread) belong to the session that
+// owns this object; the connection owns only its own timers and steps. Everything here runs on
+// the window thread except Send (any thread) and the dispatcher's events and the receive
+// thread's loss report, which are carried over to the window thread.
+//
+// The window thread never waits here. The reset keeps its order and its two pauses (after the
+// decode thread is told to stop, and before the display is reset), but as timed steps the
+// event loop runs through; work that must follow a reset (the failure text, a Connect pressed
+// meanwhile) is queued with WhenIdle and runs once the reset has finished. A pause of zero
+// runs the next step at once. An open message box is cancelled before the receive thread is
+// joined, and every worker wait is bounded, so no join can hang.
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "link/byte_queue.h"
-#include "link/decode_event.h"
+#include <QTimer>
+
 #include "link/decode_worker.h"
 #include "link/dispatcher.h"
-#include "link/link_state.h"
 #include "link/receive_thread.h"
-#include "link/record_queue.h"
+#include "link/recorder_socket.h"
 #include "link/request_sender.h"
 #include "link/timer_service.h"
-#include "link/torv_socket.h"
 #include "link/view_operations.h"
+#include "link/view_state.h"
 #include "link/window_work_queue.h"
-#include "media/parameter_sets.h"
-#include "media/time_manager.h"
+#include "wire/auto_reset_event.h"
+#include "wire/byte_queue.h"
+#include "wire/parameter_sets.h"
+#include "wire/record_queue.h"
 
 namespace orvix {
 
-class Connection : public RequestSender, private DispatcherEvents {
+class Connection : public RequestSender {
  public:
   // The reset's pauses: after the decode thread is told to stop, and before the display is
   // reset. Tests that cycle many connections shorten them.
@@ -40,7 +49,22 @@ class Connection : public RequestSender, private DispatcherEvents {
     std::chrono::milliseconds beforeDisplayReset{800};
   };
 
-  Connection(ViewOperations& view, TimerService& timers, LinkState& state);
+  // What the connection drives; all of it outlives the connection.
+  struct Parts {
+    RecorderSocket& socket;
+    ReceiveThread& receiver;
+    ByteQueue& bytes;
+    RecordQueue& records;
+    AutoResetEvent& recordsReady;
+    ParameterSets& parameterSets;
+    Dispatcher& dispatcher;
+    ViewState& state;
+    ViewOperations& view;
+    TimerService& timers;
+  };
+
+  explicit Connection(const Parts& parts);
+  // Ends a connection still in use at once, without the reset's pauses.
   ~Connection() override;
 
   void SetDecodeWorker(DecodeWorker* worker) { decodeWorker_ = worker; }
@@ -48,7 +72,7 @@ class Connection : public RequestSender, private DispatcherEvents {
   // Runs at Connect before the socket connects (the audio output's reset).
   void SetBeforeConnect(std::function<void()> hook) { beforeConnect_ = std::move(hook); }
 
-  // Commands (control ids 20 and 21).
+  // Commands (control ids 20 and 21). A Connect during a reset runs once the reset is done.
   void Connect();
   void Disconnect();
   // A window timer's tick, by id.
@@ -56,55 +80,66 @@ class Connection : public RequestSender, private DispatcherEvents {
   void StartProgress();
   void StopProgress();
 
-  // RequestSender: one whole request, from any thread. A send that fails on an established
-  // connection resets it with "CONNECTION FAILURE".
+  // RequestSender: one whole request, from any thread; it never waits. A send that fails on an
+  // established connection resets it with "CONNECTION FAILURE".
   bool Send(const Request& request) override;
 
-  bool IsEstablished() const { return socket_.IsConnected(); }
-  bool HasWorkers() const { return receiveThread_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
+  // The dispatcher's events, raised on the receive thread and carried to the window thread:
+  // the login was accepted (the keep-alive timer starts), a search was answered (the progress
+  // dots stop), the stream cannot be framed any more (the connection is reset).
+  void StartKeepAlive();
+  void StopProgressIndicator();
+  void FramingLost();
 
-  Dispatcher& dispatcher() { return dispatcher_; }
-  RecordQueue& records() { return records_; }
-  ByteQueue& bytes() { return bytes_; }
-  DecodeEvent& decodeEvent() { return decodeEvent_; }
-  ParameterSets& parameterSets() { return parameterSets_; }
-  TimeManager& clock() { return clock_; }
-  LinkState& state() { return state_; }
+  bool IsEstablished() const { return socket_.IsConnected(); }
+  bool HasWorkers() const { return receiver_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
+  bool IsResetting() const { return resetting_; }
+
+  // Runs `work` on the window thread once no reset is under way: at once when none is, else
+  // when the reset under way has finished, in the order asked.
+  void WhenIdle(std::function<void()> work);
+  // The owner is going away: a connection in use is reset and any reset under way finished
+  // at once, without pauses; work waiting for the reset is dropped. Safe to repeat.
+  void Shutdown();
 
  private:
-  // DispatcherEvents, raised on the receive thread.
-  void StartKeepAlive() override;
-  void StopProgressIndicator() override;
-  void FramingLost() override;
+  using Step = void (Connection::*)();
 
   void OnConnectCompleted(int error);
-  void OnDataReady();
-  void OnClosed();
-  void Reset();
+  void OnLinkLost(const RecorderSocket::PumpResult& cause);
+  void StartReset();
+  // The reset's steps, in order.
+  void ResetStopReceiving();
+  void ResetFinish();
+  // Runs `step` after `pause` (at once for a pause of zero, or while finishing now).
+  void After(std::chrono::milliseconds pause, Step step);
+  void RunIdleWork();
   // The recorder is gone (closed, refused, unframeable, or a send failed).
   void FailConnection();
-  void PostToWindowThread(std::function<void()> work);
+  // Posts `work` to the window thread, dropped if the connection has been reset meanwhile.
+  void PostForThisConnection(std::function<void()> work);
 
+  RecorderSocket& socket_;
+  ReceiveThread& receiver_;
+  ByteQueue& bytes_;
+  RecordQueue& records_;
+  AutoResetEvent& recordsReady_;
+  ParameterSets& parameterSets_;
+  Dispatcher& dispatcher_;
+  ViewState& state_;
   ViewOperations& view_;
   TimerService& timers_;
-  LinkState& state_;
   DecodeWorker* decodeWorker_ = nullptr;
   Pauses pauses_;
   std::function<void()> beforeConnect_;
+  std::unique_ptr<WindowWorkQueue> windowWork_;
 
-  TimeManager clock_;
-  ParameterSets parameterSets_;
-  ByteQueue bytes_;
-  RecordQueue records_;
-  DecodeEvent decodeEvent_;
-  Dispatcher dispatcher_;
-  ReceiveThread receiveThread_;
-  CTorvSocket socket_;
-  std::unique_ptr<WindowWorkQueue> windowContext_;
-
-  uint8_t receiveBuffer_[CTorvSocket::kReceiveBufferSize] = {};
   std::atomic<uint64_t> generation_{0};  // a queued failure of an old connection is ignored
   std::atomic<bool> resetting_{false};
+  QTimer stepTimer_;         // the pause before the reset's next step
+  Step pendingStep_ = nullptr;
+  bool finishingNow_ = false;
+  std::deque<std::function<void()>> idleWork_;
   bool keepAliveMark_ = false;
   bool progressMark_ = false;
   std::u16string progressText_;

@@ -4,17 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/byte_order.h"
 #include "link/control_ids.h"
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
+#include "link/link_log.h"
 #include "link/status_texts.h"
-#include "media/media_record.h"
+#include "wire/byte_order.h"
+#include "wire/error_codes.h"
+#include "wire/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix {
-
-std::atomic<bool> Dispatcher::waitForSyncPoint{false};
 
 namespace {
 
@@ -25,65 +24,22 @@ std::string FormatRecordedTime(const DateTimeRecord& t) {
   return text;
 }
 
-bool IsMedia(uint16_t id) { return id == RSP_LIVE_MEDIA || id == RSP_PLAY_MEDIA; }
-
 }  // namespace
 
-Dispatcher::Dispatcher(const Parts& parts) : p_(parts), body_(new uint8_t[kBodyBufferSize]) {}
-
-void Dispatcher::BeginConnection() {
-  p_.state.pendingBody = 0;
-  pendingHeader_ = PacketHeader{0, 0, 0, 0, 0, 0, 0};
-}
+Dispatcher::Dispatcher(const Parts& parts) : p_(parts), framer_(parts.bytes) {}
 
 void Dispatcher::ClearDeviceInfo() { std::memset(deviceInfo_, 0, sizeof deviceInfo_); }
 
-uint64_t Dispatcher::BodyBytesFor(const PacketHeader& h) {
-  switch (h.messageId) {
-    case RSP_DEVICE_INFO: return kDeviceInfoBodySize;  // whatever bodyLength says
-    case RSP_RECORD_RANGE: return kRecordRangeBodySize;
-    case RSP_SEARCH_RESULT: return kSearchResultBodySize;
-    default: return h.bodyLength;
-  }
-}
-
-uint64_t Dispatcher::LargestBodyFor(uint16_t) {
-  // Every body is taken whole through the body buffer (the error and time-info areas keep
-  // their first 40 and 32 bytes of it), and a body must fit in the byte queue to be taken.
-  return std::min<uint64_t>(kBodyBufferSize, ByteQueue::kMaxHeld);
-}
-
 bool Dispatcher::Step() {
-  if (p_.state.pendingBody.load() == 1) {
-    const PacketHeader h = pendingHeader_;
-    const uint64_t n = BodyBytesFor(h);
-    if (n > LargestBodyFor(h.messageId)) {
-      // Such a body could never be taken: waiting for it would stall the link for good.
-      p_.state.pendingBody = 0;
-      p_.bytes.Flush();
-      p_.events.FramingLost();
-      return false;
-    }
-    const uint32_t count = static_cast<uint32_t>(n);
-    if (count > 0 && !p_.bytes.Take(body_.get(), kBodyBufferSize, count)) return false;
-    p_.state.pendingBody = 0;
-    return HandleBody(h, body_.get(), count);
+  FramedMessage m;
+  switch (framer_.Next(m)) {
+    case FrameStep::kMessage: return HandleBody(m.header, m.body, m.length);
+    case FrameStep::kHeader: return true;
+    case FrameStep::kLost: p_.events.FramingLost(); return false;
+    case FrameStep::kWaiting:
+    case FrameStep::kDiscarded: return false;
   }
-
-  if (!p_.bytes.Take(headerBuffer_, sizeof headerBuffer_, kPacketHeaderSize)) return false;
-  const PacketHeader h = ReadPacketHeader(headerBuffer_);
-  if (!HasValidMarks(h)) {
-    p_.state.pendingBody = 0;
-    p_.bytes.Flush();
-    return false;
-  }
-  if (IsMedia(h.messageId) && h.bodyLength == 0) return false;  // an empty media message is dropped
-  // Every message waits for its whole body, so a header that arrives before its body is
-  // never lost; a message the client does not know has its body skipped the same way.
-  pendingHeader_ = h;
-  p_.state.pendingBody = BodyBytesFor(h) > 0 ? 1 : 0;
-  if (p_.state.pendingBody == 0) return HandleBody(h, body_.get(), 0);
-  return true;
+  return false;
 }
 
 bool Dispatcher::HandleBody(const PacketHeader& h, const uint8_t* body, uint32_t n) {
@@ -130,14 +86,15 @@ bool Dispatcher::HandleMedia(const uint8_t* body, uint32_t n) {
   const bool audio = type == kStreamTypeAudio;
   if (type != kStreamTypeVideo && !audio) return false;
   const bool syncPoint = (ReadU32BE(body + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) != 0;
-  if (!audio && waitForSyncPoint.load() && !syncPoint) return false;
+  if (!audio && waitForSyncPoint_ && !syncPoint) return false;
 
   if (p_.records.Push(n)) {
     p_.records.Fill(body, n);
-    p_.decodeEvent.Set();
-    if (!audio) waitForSyncPoint = false;
+    p_.recordsReady.Set();
+    if (!audio) waitForSyncPoint_ = false;
   } else if (!audio) {
-    waitForSyncPoint = true;  // decoding resumes at the next key frame
+    if (!waitForSyncPoint_) qCInfo(lcLink) << "record queue full: video records dropped until the next key frame";
+    waitForSyncPoint_ = true;  // decoding resumes at the next key frame
   }
   return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The response dispatcher: the receive thread's dispatch step. It frames messages out of the
-// ByteQueue by their 20-byte header, queues whole video records for the decode thread,
-// keeps the stream's time and camera titles, answers the recorder's login sequence with the
-// next request and shows outcomes in the status text.
+// The response dispatcher: the receive thread's dispatch step. Its framer cuts messages out of
+// the byte queue; the dispatcher reacts to each: it queues whole media records for the decode
+// thread, keeps the stream's time and camera titles, answers the recorder's login sequence
+// with the next request and shows outcomes in the status text.
 //
 // One step does at most one unit of work (one header or one body) and says whether it made
-// progress; the receive thread sleeps only when it did not. Everything here runs on the
-// receive thread except the accessors named for other threads.
+// progress; the receive thread waits for the socket only when it did not. Everything here runs
+// on the receive thread except the accessors named for other threads, and BeginConnection and
+// EndConnection, which run while the receive thread is stopped.
 
 #include <array>
 #include <atomic>
@@ -14,18 +15,17 @@
 #include <memory>
 #include <mutex>
 
-#include "link/byte_queue.h"
-#include "link/date_time_record.h"
-#include "link/decode_event.h"
-#include "link/link_state.h"
-#include "link/packet_header.h"
-#include "link/record_queue.h"
+#include "link/message_framer.h"
 #include "link/request_sender.h"
-#include "link/response_bodies.h"
 #include "link/view_operations.h"
-#include "media/parameter_sets.h"
-#include "media/stream_info_record.h"
-#include "media/time_manager.h"
+#include "link/view_state.h"
+#include "wire/auto_reset_event.h"
+#include "wire/date_time_record.h"
+#include "wire/parameter_sets.h"
+#include "wire/record_queue.h"
+#include "wire/recorder_clock.h"
+#include "wire/response_bodies.h"
+#include "wire/stream_info_record.h"
 
 namespace orvix {
 
@@ -44,15 +44,13 @@ class DispatcherEvents {
 
 class Dispatcher {
  public:
-  static constexpr size_t kBodyBufferSize = 1048576;
-
   struct Parts {
     ByteQueue& bytes;
     RecordQueue& records;
-    DecodeEvent& decodeEvent;
+    AutoResetEvent& recordsReady;
     ParameterSets& parameterSets;
-    TimeManager& clock;
-    LinkState& state;
+    RecorderClock& clock;
+    ViewState& state;
     ViewOperations& view;
     RequestSender& sender;
     DispatcherEvents& events;
@@ -61,16 +59,19 @@ class Dispatcher {
   explicit Dispatcher(const Parts& parts);
 
   // Connection set-up: no body pending, pending header zeroed.
-  void BeginConnection();
+  void BeginConnection() { framer_.BeginConnection(); }
+  // The connection's end: a body still pending is forgotten.
+  void EndConnection() { framer_.BeginConnection(); }
   // The Connect command: the device-info area is zeroed.
   void ClearDeviceInfo();
 
   // One dispatch step: true when it made progress.
   bool Step();
 
-  // Set when the record queue refused a record; the next record queued must start a group of
-  // pictures. One per program: it survives connect and disconnect.
-  static std::atomic<bool> waitForSyncPoint;
+  // Set when the record queue refused a record: the next video record queued must start a
+  // group of pictures. It survives connect and disconnect, as the stream it guards does.
+  bool IsWaitingForKeyFrame() const { return waitForSyncPoint_; }
+  bool IsBodyPending() const { return framer_.BodyPending(); }
 
   // For the decode thread: the date and time of the last stream-info record.
   DateTimeRecord StreamTime() const;
@@ -82,10 +83,6 @@ class Dispatcher {
   const StreamInfoCopy& StreamInfo() const { return streamInfo_; }
 
  private:
-  // The number of body bytes a message's handler takes.
-  static uint64_t BodyBytesFor(const PacketHeader& h);
-  static uint64_t LargestBodyFor(uint16_t messageId);
-
   bool HandleBody(const PacketHeader& h, const uint8_t* body, uint32_t n);
   bool HandleMedia(const uint8_t* body, uint32_t n);
   void HandleStreamInfo(const uint8_t* body, uint32_t n);
@@ -98,9 +95,8 @@ class Dispatcher {
   void HandleTimeInfo(const uint8_t* body, uint32_t n);
 
   Parts p_;
-  PacketHeader pendingHeader_{};
-  uint8_t headerBuffer_[kPacketHeaderSize] = {};
-  std::unique_ptr<uint8_t[]> body_;
+  MessageFramer framer_;
+  bool waitForSyncPoint_ = false;
 
   uint8_t deviceInfo_[kDeviceInfoBodySize] = {};
   uint8_t recordRange_[kRecordRangeBodySize] = {};

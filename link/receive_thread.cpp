@@ -1,23 +1,37 @@
 #include "link/receive_thread.h"
 
-#include <chrono>
+#include "link/dispatcher.h"
 
 namespace orvix {
 
-void ReceiveThread::Start(Dispatcher& dispatcher) {
+ReceiveThread::ReceiveThread(RecorderSocket& socket, ByteQueue& bytes, Dispatcher& dispatcher)
+    : socket_(socket), bytes_(bytes), dispatcher_(dispatcher) {}
+
+void ReceiveThread::Start() {
   Stop();
-  runFlag_ = 1;
-  thread_ = std::thread([this, &dispatcher] { Run(dispatcher); });
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
 }
 
 void ReceiveThread::Stop() {
-  runFlag_ = 0;
+  running_ = false;
+  socket_.Wake();
   if (thread_.joinable()) thread_.join();
 }
 
-void ReceiveThread::Run(Dispatcher& dispatcher) {
-  while (runFlag_.load() == 1) {
-    if (!dispatcher.Step()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+void ReceiveThread::Run() {
+  bool lost = false;
+  while (running_.load()) {
+    if (dispatcher_.Step()) continue;
+    if (lost) {
+      socket_.WaitForWake(kWaitLimit);
+      continue;
+    }
+    const RecorderSocket::PumpResult r = socket_.Pump(bytes_, kWaitLimit);
+    if (!r.lost) continue;
+    lost = true;
+    // Our own shutdown also ends the pump; only a loss while still connected is news.
+    if (running_.load() && socket_.IsConnected() && onLinkLost) onLinkLost(r);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/requests.h"
+#include "wire/requests.h"
 
 namespace orvix {
 

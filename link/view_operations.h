@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "media/stream_info_record.h"
+#include "wire/stream_info_record.h"
 
 namespace orvix {
 

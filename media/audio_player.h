@@ -15,7 +15,7 @@
 #include <array>
 #include <cstdint>
 
-#include "media/audio_decoder.h"
+#include "media/mulaw_decoder.h"
 #include "media/audio_device.h"
 #include "media/audio_output.h"
 

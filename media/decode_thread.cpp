@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "media/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/media_record.h"
 
 namespace orvix {
 namespace {
@@ -19,30 +19,30 @@ bool IsSupplementalUnit(const uint8_t* p, uint32_t n) {
 DecodeThread::DecodeThread(const Inputs& in)
     : queue_(in.records),
       event_(in.event),
-      state_(&in.state),
-      parameterSets_(&in.parameterSets),
-      clock_(&in.clock),
-      sender_(&in.sender),
+      state_(in.state),
+      parameterSets_(in.parameterSets),
+      clock_(in.clock),
+      sender_(in.sender),
       streamTime_(in.streamTime),
-      decodes_(true),
-      decodeBuffer_(new uint8_t[kDecodeBufferSize]),
-      frameBuffer_(new uint8_t[kFrameBufferSize]) {
+      decodes_(in.decodePictures) {
+  if (decodes_) {
+    decodeBuffer_.reset(new uint8_t[kDecodeBufferSize]);
+    frameBuffer_.reset(new uint8_t[kFrameBufferSize]);
+  }
   pictureHeader_ = MakeBgr24Header(0, 0);
 }
-
-DecodeThread::DecodeThread(RecordQueue& records, DecodeEvent& event) : queue_(records), event_(event) {}
 
 DecodeThread::~DecodeThread() { Stop(); }
 
 void DecodeThread::Start() {
   Stop();
   lastProblem_.clear();
-  runFlag_ = 1;
+  running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
 
 void DecodeThread::Stop() {
-  runFlag_ = 0;
+  running_ = false;
   event_.Set();
   if (thread_.joinable()) thread_.join();
   ReleaseDecoder();  // only now: the thread that used it has ended
@@ -104,7 +104,7 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
     DecodeVideo(record, length, h.timeStamp, keyFrame);
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
-    if (state_->audioEnabled.load() == 1 && audioHandler_) {
+    if (state_.audioEnabled.load() && audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);
     }
@@ -115,15 +115,15 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
 void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame) {
   uint32_t streamLength = 0;
   if (keyFrame) {
-    if (state_->streamMode.load() == kStreamSearch && state_->playbackRunning.load() == 1) {
-      sender_->Send(BuildGoAheadAck());  // before the key frame is decoded
+    if (state_.streamMode.load() == kStreamSearch && state_.playbackRunning.load()) {
+      sender_.Send(BuildGoAheadAck());  // before the key frame is decoded
       goAheads_.fetch_add(1, std::memory_order_relaxed);
     }
     pacer_.KeyFrame(timeStamp);
-    streamLength = parameterSets_->Length();
-    std::memcpy(decodeBuffer_.get(), parameterSets_->Data(), streamLength);
+    streamLength = parameterSets_.Length();
+    std::memcpy(decodeBuffer_.get(), parameterSets_.Data(), streamLength);
   } else {
-    pacer_.Frame(timeStamp, state_->frameTicks.load(), state_->frameTicks.load() == kFrameTicksPal);
+    pacer_.Frame(timeStamp, state_.frameTicks.load(), state_.frameTicks.load() == kFrameTicksPal);
   }
   streamLength += ExtractPayload(record, length, decodeBuffer_.get() + streamLength, kDecodeBufferSize - streamLength);
 
@@ -177,11 +177,11 @@ void DecodeThread::HandlePicture(const DecodeParams& picture) {
 
   // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
   // end up in the upper half.
-  const size_t field = CColorConverter::FieldImageBytes(width, height);
+  const size_t field = ColorConverter::FieldImageBytes(width, height);
   std::memcpy(frameBuffer_.get(), odd, field);
   std::memcpy(frameBuffer_.get() + field, even, field);
 
-  const DateTimeRecord shown = clock_->ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
+  const DateTimeRecord shown = clock_.ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->Present(pictureHeader_, frameBuffer_.get(), shown);
 }

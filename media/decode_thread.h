@@ -1,5 +1,5 @@
 #pragma once
-// The decode thread: drains the record queue whenever "DECODEEVENT" wakes it. A video record
+// The decode thread: drains the record queue whenever the records-ready event wakes it. A video record
 // becomes a start-code stream (the parameter sets in front of a key frame), is fed to the
 // decoder unit by unit, and each picture is split into its two fields, composed into one
 // bottom-up frame, stamped with the stream's time as the operator sees it and presented.
@@ -20,16 +20,16 @@
 #include <string>
 #include <thread>
 
-#include "link/decode_event.h"
 #include "link/decode_worker.h"
-#include "link/link_state.h"
-#include "link/record_queue.h"
 #include "link/request_sender.h"
+#include "link/view_state.h"
+#include "wire/auto_reset_event.h"
+#include "wire/record_queue.h"
 #include "media/frame_pacer.h"
 #include "media/frame_presenter.h"
-#include "media/parameter_sets.h"
-#include "media/time_manager.h"
-#include "media/video_decoder.h"
+#include "wire/parameter_sets.h"
+#include "wire/recorder_clock.h"
+#include "media/h264_decoder.h"
 #include "render/color_converter.h"
 
 namespace orvix {
@@ -47,17 +47,17 @@ class DecodeThread : public DecodeWorker {
   // What the thread works with; everything outlives the thread.
   struct Inputs {
     RecordQueue& records;
-    DecodeEvent& event;
-    LinkState& state;
+    AutoResetEvent& event;
+    ViewState& state;
     ParameterSets& parameterSets;
-    TimeManager& clock;
+    RecorderClock& clock;
     RequestSender& sender;
     std::function<DateTimeRecord()> streamTime;  // date and time of the last stream-info record
+    // false: the thread only counts what it pops (tools and tests that need no pictures).
+    bool decodePictures = true;
   };
 
   explicit DecodeThread(const Inputs& inputs);
-  // A thread that only counts what it pops (tools that need no pictures).
-  DecodeThread(RecordQueue& records, DecodeEvent& event);
   ~DecodeThread() override;
 
   void SetPresenter(FramePresenter* presenter) { presenter_ = presenter; }
@@ -95,14 +95,14 @@ class DecodeThread : public DecodeWorker {
   void HandlePicture(const DecodeParams& picture);
   void DecodeAudio(const uint8_t* record, uint32_t length);
   void Report(const std::string& problem);
-  bool Running() const { return runFlag_.load(std::memory_order_relaxed) == 1; }
+  bool Running() const { return running_.load(std::memory_order_relaxed); }
 
   RecordQueue& queue_;
-  DecodeEvent& event_;
-  LinkState* state_ = nullptr;
-  ParameterSets* parameterSets_ = nullptr;
-  TimeManager* clock_ = nullptr;
-  RequestSender* sender_ = nullptr;
+  AutoResetEvent& event_;
+  ViewState& state_;
+  ParameterSets& parameterSets_;
+  RecorderClock& clock_;
+  RequestSender& sender_;
   std::function<DateTimeRecord()> streamTime_;
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
@@ -113,13 +113,13 @@ class DecodeThread : public DecodeWorker {
   std::unique_ptr<uint8_t[]> decodeBuffer_;
   std::unique_ptr<uint8_t[]> frameBuffer_;
   ITALONVDecoder* decoder_ = nullptr;
-  CColorConverter converter_;
+  ColorConverter converter_;
   BitmapInfo pictureHeader_{};
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
   FramePacer pacer_;
   std::string lastProblem_;
 
-  std::atomic<uint32_t> runFlag_{0};
+  std::atomic<bool> running_{false};
   std::thread thread_;
   std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0};
 };

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "link/date_time_record.h"
+#include "wire/date_time_record.h"
 #include "render/bitmap_info.h"
 
 namespace orvix {

@@ -13,8 +13,8 @@ constexpr uintptr_t kAlignment = 16;
 const BufferAllocator kHeapAllocator{&std::malloc, &std::free};
 
 bool SupportedSize(int width, int height) {
-  return width >= 2 && height >= 2 && width <= CColorConverter::kMaxSide &&
-         height <= CColorConverter::kMaxSide && width % 2 == 0 && height % 2 == 0;
+  return width >= 2 && height >= 2 && width <= ColorConverter::kMaxSide &&
+         height <= ColorConverter::kMaxSide && width % 2 == 0 && height % 2 == 0;
 }
 
 // Writes one field image, top field row last: stored row r is picture row firstLumaRow - 2r.
@@ -36,16 +36,16 @@ void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
 
 }  // namespace
 
-CColorConverter::CColorConverter() : CColorConverter(kHeapAllocator) {}
+ColorConverter::ColorConverter() : ColorConverter(kHeapAllocator) {}
 
-CColorConverter::CColorConverter(BufferAllocator allocator) : allocator_(allocator) {}
+ColorConverter::ColorConverter(BufferAllocator allocator) : allocator_(allocator) {}
 
-CColorConverter::~CColorConverter() {
+ColorConverter::~ColorConverter() {
   FreeBuffers();
   notReady_ = 1;
 }
 
-void CColorConverter::FreeBuffers() {
+void ColorConverter::FreeBuffers() {
   if (evenBlock_ != nullptr) allocator_.release(evenBlock_);
   if (oddBlock_ != nullptr) allocator_.release(oddBlock_);
   evenBlock_ = oddBlock_ = nullptr;
@@ -53,7 +53,7 @@ void CColorConverter::FreeBuffers() {
   width_ = height_ = 0;
 }
 
-uint8_t* CColorConverter::AllocateZeroed(void** block, size_t usable) {
+uint8_t* ColorConverter::AllocateZeroed(void** block, size_t usable) {
   *block = allocator_.allocate(usable + kBlockSlack);
   if (*block == nullptr) return nullptr;
   const auto start = (reinterpret_cast<uintptr_t>(*block) + kAlignment - 1) & ~(kAlignment - 1);
@@ -62,7 +62,7 @@ uint8_t* CColorConverter::AllocateZeroed(void** block, size_t usable) {
   return aligned;
 }
 
-int CColorConverter::AllocateBuffers(int width, int height) {
+int ColorConverter::AllocateBuffers(int width, int height) {
   FreeBuffers();
   notReady_ = 1;
   if (!SupportedSize(width, height)) return 0;
@@ -77,14 +77,14 @@ int CColorConverter::AllocateBuffers(int width, int height) {
   return 1;
 }
 
-void CColorConverter::ConvertFields(const YuvPlanes& picture, int width, int height,
+void ColorConverter::ConvertFields(const YuvPlanes& picture, int width, int height,
                                     int lumaStride, int chromaStride, uint8_t** evenImage,
                                     uint8_t** oddImage) {
   ConvertFieldsUsing(BestPath(), picture, width, height, lumaStride, chromaStride, evenImage,
                      oddImage);
 }
 
-void CColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& picture,
+void ColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& picture,
                                          int width, int height, int lumaStride,
                                          int chromaStride, uint8_t** evenImage,
                                          uint8_t** oddImage) {

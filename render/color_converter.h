@@ -1,5 +1,5 @@
 #pragma once
-// CColorConverter turns one decoded 4:2:0 picture into two 24-bit field images: the even rows
+// ColorConverter turns one decoded 4:2:0 picture into two 24-bit field images: the even rows
 // (0, 2, ..., H-2) and the odd rows (1, 3, ..., H-1), each W x H/2 pixels, blue-green-red,
 // rows 3*W bytes apart and stored bottom-up, so each image is directly a bottom-up 24-bit
 // bitmap. Each field uses its own chroma rows: output rows 2j and 2j+1 share one chroma row.
@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/mmx_support.h"
+#include "render/cpu_features.h"
 
 namespace orvix {
 
@@ -29,15 +29,15 @@ struct BufferAllocator {
   void (*release)(void* block);
 };
 
-class CColorConverter : public CMMXSupport {
+class ColorConverter : public CMMXSupport {
  public:
   static constexpr int kMaxSide = 8192;
 
-  CColorConverter();
-  explicit CColorConverter(BufferAllocator allocator);
-  ~CColorConverter() override;
-  CColorConverter(const CColorConverter&) = delete;
-  CColorConverter& operator=(const CColorConverter&) = delete;
+  ColorConverter();
+  explicit ColorConverter(BufferAllocator allocator);
+  ~ColorConverter() override;
+  ColorConverter(const ColorConverter&) = delete;
+  ColorConverter& operator=(const ColorConverter&) = delete;
 
   // Frees the old buffers, then allocates and zero-fills the even and then the odd buffer of
   // 4*W*H + 40 bytes each, used from a 16-byte boundary. Returns 1 and clears notReady when

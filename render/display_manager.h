@@ -36,7 +36,7 @@
 
 #include <atomic>
 
-#include "link/date_time_record.h"
+#include "wire/date_time_record.h"
 #include "render/bilinear_stretch.h"
 #include "render/bitmap_info.h"
 #include "render/outlined_text_cache.h"

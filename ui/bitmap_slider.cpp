@@ -11,12 +11,12 @@
 
 namespace orvix {
 
-CBitmapSlider::CBitmapSlider(int controlId, QWidget* parent)
+BitmapSlider::BitmapSlider(int controlId, QWidget* parent)
     : QWidget(parent), controlId_(controlId) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void CBitmapSlider::SetTrackImages(const QString& active, const QString& normal) {
+void BitmapSlider::SetTrackImages(const QString& active, const QString& normal) {
   trackNormal_ = LoadSkinPicture(normal);
   trackActive_ = LoadSkinPicture(active);
   trackWidth_ = trackNormal_.width();
@@ -26,7 +26,7 @@ void CBitmapSlider::SetTrackImages(const QString& active, const QString& normal)
   update();
 }
 
-void CBitmapSlider::SetThumbImages(const QString& active, const QString& normal) {
+void BitmapSlider::SetThumbImages(const QString& active, const QString& normal) {
   thumbNormal_ = LoadSkinPicture(normal);
   thumbActive_ = LoadSkinPicture(active);
   thumbWidth_ = thumbNormal_.width();
@@ -35,35 +35,35 @@ void CBitmapSlider::SetThumbImages(const QString& active, const QString& normal)
   update();
 }
 
-void CBitmapSlider::SetPosition(int value) {
+void BitmapSlider::SetPosition(int value) {
   position_ = value;
   if (position_ > maximum_) position_ = maximum_;
   if (position_ < minimum_) position_ = minimum_;
   update();
 }
 
-void CBitmapSlider::SetRange(int minimum, int maximum) {
+void BitmapSlider::SetRange(int minimum, int maximum) {
   minimum_ = minimum;
   maximum_ = maximum;
   SetPosition(position_);
 }
 
-void CBitmapSlider::SetActive(bool active) {
+void BitmapSlider::SetActive(bool active) {
   active_ = active;
   update();
 }
 
-void CBitmapSlider::CancelDrag() {
+void BitmapSlider::CancelDrag() {
   dragging_ = false;
   if (mouseGrabber() == this) releaseMouse();
   update();
 }
 
-SliderGeometry CBitmapSlider::Geometry() const {
+SliderGeometry BitmapSlider::Geometry() const {
   return {minimum_, maximum_, trackWidth_, thumbWidth_};
 }
 
-void CBitmapSlider::DragTo(int x) {
+void BitmapSlider::DragTo(int x) {
   const int halfThumb = thumbWidth_ / 2;
   const int centre = std::max(halfThumb, std::min(x - dragOffset_, trackWidth_ - halfThumb));
   if (centre == PosToPixel(Geometry(), position_)) return;
@@ -72,7 +72,7 @@ void CBitmapSlider::DragTo(int x) {
   PostSkinNotify(this, WM_SKINSLIDER_DRAG, controlId_, position_);
 }
 
-void CBitmapSlider::paintEvent(QPaintEvent*) {
+void BitmapSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int c = PosToPixel(Geometry(), position_);
   if (trackSet_) {
@@ -90,7 +90,7 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
   }
 }
 
-void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
+void BitmapSlider::mousePressEvent(QMouseEvent* event) {
   if (!active_) return;
   if (event->button() != Qt::LeftButton) {
     QWidget::mousePressEvent(event);
@@ -106,12 +106,12 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
   update();
 }
 
-void CBitmapSlider::mouseMoveEvent(QMouseEvent* event) {
+void BitmapSlider::mouseMoveEvent(QMouseEvent* event) {
   if (!active_) return;
   if (dragging_) DragTo(event->position().toPoint().x());
 }
 
-void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
+void BitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
   if (!active_) return;
   if (event->button() != Qt::LeftButton) {
     QWidget::mouseReleaseEvent(event);
@@ -122,7 +122,7 @@ void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
   PostSkinNotify(this, WM_SKINSLIDER_DROP, controlId_, position_);
 }
 
-void CBitmapSlider::keyPressEvent(QKeyEvent* event) {
+void BitmapSlider::keyPressEvent(QKeyEvent* event) {
   if (!active_) return;
   int target = 0;
   // Left and Up step forward, Right and Down back: the bar's keys have always worked this way.
@@ -143,13 +143,13 @@ void CBitmapSlider::keyPressEvent(QKeyEvent* event) {
   PostSkinNotify(this, WM_SKINSLIDER_DROP, controlId_, position_);
 }
 
-void CBitmapSlider::focusInEvent(QFocusEvent* event) {
+void BitmapSlider::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   focused_ = true;
   update();
 }
 
-void CBitmapSlider::focusOutEvent(QFocusEvent* event) {
+void BitmapSlider::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   focused_ = false;
   update();

@@ -14,9 +14,9 @@
 
 namespace orvix {
 
-class CBitmapSlider : public QWidget {
+class BitmapSlider : public QWidget {
  public:
-  CBitmapSlider(int controlId, QWidget* parent);
+  BitmapSlider(int controlId, QWidget* parent);
 
   // Full paths. The control takes the size of the normal channel picture.
   void SetTrackImages(const QString& active, const QString& normal);

@@ -1,6 +1,6 @@
 #include "ui/date_stepping.h"
 
-#include "media/calendar.h"
+#include "wire/calendar.h"
 
 namespace orvix {
 namespace {

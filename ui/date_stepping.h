@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "link/date_time_record.h"
+#include "wire/date_time_record.h"
 
 namespace orvix {
 

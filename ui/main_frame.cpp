@@ -6,22 +6,22 @@
 
 namespace orvix {
 
-CMainFrame::CMainFrame(const COrvixView::Options& options)
+MainFrame::MainFrame(const OrvixView::Options& options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setWindowTitle(QStringLiteral("Orvix"));
   setFixedSize(FormPicture::kWidth, FormPicture::kHeight);
-  view_ = new COrvixView(options, this);
+  view_ = new OrvixView(options, this);
   view_->move(0, 0);
 }
 
-void CMainFrame::CentreOnScreen() {
+void MainFrame::CentreOnScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
   move(area.x() + (area.width() - FormPicture::kWidth) / 2, area.y() + (area.height() - FormPicture::kHeight) / 2);
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainFrame::closeEvent(QCloseEvent* event) {
   view_->Shutdown();
   event->accept();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// CMainFrame: the program's one top-level window, 880 x 660 without caption, border or menu,
+// MainFrame: the program's one top-level window, 880 x 660 without caption, border or menu,
 // holding the form view as its only child. Closing it stops the connection's threads; only
 // the Exit button also writes the settings.
 
@@ -9,11 +9,11 @@
 
 namespace orvix {
 
-class CMainFrame : public QWidget {
+class MainFrame : public QWidget {
  public:
-  explicit CMainFrame(const COrvixView::Options& options);
+  explicit MainFrame(const OrvixView::Options& options);
 
-  COrvixView& view() { return *view_; }
+  OrvixView& view() { return *view_; }
   // Centres the frame on the primary screen; on a screen smaller than the form the corner
   // goes off-screen rather than the form shrinking.
   void CentreOnScreen();
@@ -22,7 +22,7 @@ class CMainFrame : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  COrvixView* view_;
+  OrvixView* view_;
 };
 
 }  // namespace orvix

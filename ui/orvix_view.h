@@ -1,12 +1,16 @@
 #pragma once
-// COrvixView: the program's only window with content. It owns, for the whole run, every
-// long-lived object (the connection with its queues and clock, the decode thread, the display,
-// the audio output), places the skinned controls at their skin rectangles and runs every
-// command of the form. Workers reach it only through WidgetViewOperations, which carries
-// their calls over to the window thread.
+// OrvixView: the program's only window with content. It owns, for the whole run, the display,
+// the sound device and the session (the connection's whole pipeline), places the skinned
+// controls at their skin rectangles and runs every command of the form. Workers reach it only
+// through WidgetViewOperations, which carries their calls over to the window thread.
 //
 // The form is in live mode or search mode; which controls are enabled in each, and which
 // requests each command sends, follow the recorder's expectations exactly. Window thread only.
+//
+// The window thread never waits: the pause after the live stream stops on entering search, the
+// pause before the window closes on Exit and the connection's reset run as timed steps. A
+// command given while one of them is under way waits for it and then runs, in order, as it
+// would have after a form that was busy until then.
 
 #include <QCheckBox>
 #include <QImage>
@@ -14,29 +18,28 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+#include <QTimer>
 #include <array>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
-#include "link/connection.h"
-#include "link/date_time_record.h"
-#include "link/link_state.h"
-#include "link/qt_timer_service.h"
 #include "media/audio_device.h"
-#include "media/audio_player.h"
-#include "media/decode_thread.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
+#include "session/session.h"
 #include "ui/bitmap_slider.h"
-#include "ui/ctrl_btn_bmp.h"
 #include "ui/form_picture.h"
 #include "ui/skin_binding.h"
+#include "ui/skin_button.h"
 #include "ui/widget_view_operations.h"
+#include "wire/date_time_record.h"
 
 namespace orvix {
 
-class COrvixView : public QWidget {
+class OrvixView : public QWidget {
  public:
   struct Options {
     QString programFolder;   // where the skin library, img/ and info.ini are; "" = the program's
@@ -48,8 +51,8 @@ class COrvixView : public QWidget {
     std::chrono::milliseconds exitPause{300};
   };
 
-  explicit COrvixView(const Options& options, QWidget* parent = nullptr);
-  ~COrvixView() override;
+  explicit OrvixView(const Options& options, QWidget* parent = nullptr);
+  ~OrvixView() override;
 
   // The set-up run once the window exists: skin, settings, controls, labels, audio. False when
   // the skin library could not be loaded (the operator has been told).
@@ -78,15 +81,15 @@ class COrvixView : public QWidget {
 
   // For the shell, the tools and the tests.
   QWidget* Control(int id) const;
-  LinkState& State() { return state_; }
-  Connection& connection() { return connection_; }
-  DecodeThread& decodeThread() { return decode_; }
+  Session& session() { return session_; }
+  ViewState& State() { return session_.state(); }
   DisplayManager& display() { return display_; }
-  AudioPlayer& audio() { return audio_; }
   WidgetViewOperations& operations() { return operations_; }
   QImage FormSnapshot() const { return form_.Snapshot(); }
-  // Stops the connection and its threads (the window is going away); safe to repeat.
+  // Stops the connection and its threads at once (the window is going away); safe to repeat.
   void Shutdown();
+  // True while a timed step (entering search, Exit, the connection's reset) is under way.
+  bool IsBusy() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -119,20 +122,24 @@ class COrvixView : public QWidget {
   DateTimeRecord ReadDateEdits();
   void WriteDateEdits(const DateTimeRecord& value);
   void DisableSearchInputs();
-  void Send(const Request& request) { connection_.Send(request); }
+  void Send(const Request& request) { session_.Send(request); }
+  // Runs `step` after `pause` (at once for a pause of zero); commands wait meanwhile.
+  void AfterPause(std::chrono::milliseconds pause, std::function<void()> step);
+  // Keeps a command given while busy; it runs once nothing is under way.
+  void Defer(std::function<void()> command);
+  void RunDeferred();
   void Enable(int id, bool enabled);
-  CCtrlBtnBmp* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
+  SkinButton* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
 
   Options options_;
-  LinkState state_;
   DisplayManager display_;
-  QtTimerService timers_;
   WidgetViewOperations operations_;
-  Connection connection_;
-  DecodeThread decode_;
   DisplayPresenter presenter_;
   std::unique_ptr<AudioDevice> ownAudioDevice_;
-  AudioPlayer audio_;
+  Session session_;
+  // The session's view state and connection, named as the commands use them.
+  ViewState& state_;
+  Connection& connection_;
   FormPicture form_;
   SkinBinding skin_;
 
@@ -140,8 +147,8 @@ class COrvixView : public QWidget {
   QString settingsPath_;
   QString versionText_;
   std::map<int, QWidget*> controls_;
-  std::array<CCtrlBtnBmp*, 16> channelButtons_{};
-  CBitmapSlider* slider_ = nullptr;
+  std::array<SkinButton*, 16> channelButtons_{};
+  BitmapSlider* slider_ = nullptr;
   QLabel* statusText_ = nullptr;
   std::map<int, QRect> areas_;  // text areas by skin index
   QString progressDots_;
@@ -149,6 +156,10 @@ class COrvixView : public QWidget {
   int focusedDateEdit_ = 0;
   DateTimeRecord dateEditValue_{};
   bool shutDown_ = false;
+  bool exiting_ = false;
+  QTimer viewStep_;  // the pause before a timed step of the form's own
+  std::function<void()> pendingViewStep_;
+  std::deque<std::function<void()>> deferred_;
 };
 
 }  // namespace orvix

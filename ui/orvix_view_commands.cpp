@@ -1,18 +1,22 @@
-// COrvixView: the live-mode commands, the control states of the two modes, the audio box,
+// OrvixView: the live-mode commands, the control states of the two modes, the audio box,
 // the debug key and Exit.
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 
-#include "link/requests.h"
+#include "wire/requests.h"
 #include "ui/form_controls.h"
 #include "ui/orvix_view.h"
 #include "ui/settings_file.h"
 
 namespace orvix {
 
-void COrvixView::OnCommand(int id) {
+void OrvixView::OnCommand(int id) {
+  if (exiting_ || shutDown_) return;
+  if (IsBusy()) {
+    Defer([this, id] { OnCommand(id); });
+    return;
+  }
   if (id >= control::kFirstChannel && id <= control::kLastChannel) return SelectChannel(id);
   switch (id) {
     case control::kExit: return Exit();
@@ -34,29 +38,29 @@ void COrvixView::OnCommand(int id) {
   }
 }
 
-void COrvixView::Enable(int id, bool enabled) {
+void OrvixView::Enable(int id, bool enabled) {
   if (QWidget* w = Control(id)) w->setEnabled(enabled);
 }
 
-void COrvixView::EnableChannelButtons(uint32_t count) {
+void OrvixView::EnableChannelButtons(uint32_t count) {
   const uint32_t enabledUpTo = (count == 4 || count == 8 || count == 16) ? count : 0;
   for (uint32_t n = 1; n <= 16; ++n) Enable(static_cast<int>(n), n <= enabledUpTo);
 }
 
-void COrvixView::LockChannelGroup(uint32_t group) {
+void OrvixView::LockChannelGroup(uint32_t group) {
   for (uint32_t n = 1; n <= 16; ++n) {
     if (group > 3 || (n - 1) / 4 != group) Enable(static_cast<int>(n), false);
   }
 }
 
-void COrvixView::SetSliderActive(bool active) {
+void OrvixView::SetSliderActive(bool active) {
   if (slider_ == nullptr) return;
   if (!active && slider_->IsDragging()) slider_->CancelDrag();
   slider_->SetActive(active);
   slider_->update();
 }
 
-void COrvixView::ApplyLiveModeControls() {
+void OrvixView::ApplyLiveModeControls() {
   ShowModeLabel(QStringLiteral("LIVE MODE"));
   ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
@@ -70,7 +74,7 @@ void COrvixView::ApplyLiveModeControls() {
   for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, false);
 }
 
-void COrvixView::ApplySearchModeControls() {
+void OrvixView::ApplySearchModeControls() {
   ShowModeLabel(QStringLiteral("SEARCH MODE"));
   ShowLeftStateLabel(QStringLiteral("PAUSE"), false);
   ShowRightStateLabel(QStringLiteral("PLAY"), false);
@@ -81,7 +85,7 @@ void COrvixView::ApplySearchModeControls() {
   for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, true);
 }
 
-void COrvixView::SelectChannel(int id) {
+void OrvixView::SelectChannel(int id) {
   const uint32_t group = static_cast<uint32_t>(id - 1) / 4;
   if (group != state_.channelGroup.load()) {
     state_.channelGroup = group;
@@ -94,27 +98,27 @@ void COrvixView::SelectChannel(int id) {
   }
 }
 
-void COrvixView::SplitOne() {
+void OrvixView::SplitOne() {
   if (display_.Layout() == 1) return;
   const uint8_t first = 0;
   display_.SetLayout(1, &first);
 }
 
-void COrvixView::SplitFour() {
+void OrvixView::SplitFour() {
   if (display_.Layout() == 2) return;
   const uint8_t fourPanes[4] = {0, 1, 2, 3};
   display_.SetLayout(2, fourPanes);
   EnableChannelButtons(state_.channelCount.load());
 }
 
-void COrvixView::Freeze() {
+void OrvixView::Freeze() {
   ShowLeftStateLabel(QStringLiteral("FREEZE"), true);
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), false);
   LockChannelGroup(state_.channelGroup.load());
   Send(BuildEmptyRequest(state_.streamMode.load() == kStreamLive ? REQ_LIVE_STOP : REQ_PLAY_STOP));
 }
 
-void COrvixView::Unfreeze() {
+void OrvixView::Unfreeze() {
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
   ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
   EnableChannelButtons(state_.channelCount.load());
@@ -123,22 +127,23 @@ void COrvixView::Unfreeze() {
   }
 }
 
-void COrvixView::ReturnToLive() {
+void OrvixView::ReturnToLive() {
   if (state_.streamMode.load() == kStreamSearch) {
     connection_.StopProgress();
     Send(BuildEmptyRequest(REQ_PLAY_STOP));
-    audio_.Reset();
+    session_.audio().Reset();
   }
   ApplyLiveModeControls();
   state_.streamMode = kStreamLive;
-  state_.playbackRunning = 0;
+  state_.playbackRunning = false;
   // The recorder streams group 0 from here on; the buttons and a later Freeze or Pause must
   // name that group, not the one shown before the search.
   state_.channelGroup = 0;
   Send(BuildLiveStartRequest(0));
 }
 
-void COrvixView::Exit() {
+void OrvixView::Exit() {
+  exiting_ = true;
   connection_.Disconnect();
   auto text = [this](int id) {
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
@@ -146,30 +151,33 @@ void COrvixView::Exit() {
   };
   WriteConnectSettings(settingsPath_,
                        {text(control::kAddressEdit), text(control::kPortEdit), text(control::kIdEdit)});
-  QThread::msleep(static_cast<unsigned long>(options_.exitPause.count()));
-  QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+  // The window closes once the reset has finished and the exit pause has passed.
+  connection_.WhenIdle([this] {
+    AfterPause(options_.exitPause,
+               [this] { QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection); });
+  });
 }
 
-void COrvixView::ToggleAudio() {
-  state_.audioEnabled = state_.audioEnabled.load() == 0 ? 1 : 0;
+void OrvixView::ToggleAudio() {
+  state_.audioEnabled = !state_.audioEnabled.load();
   if (auto* box = qobject_cast<QCheckBox*>(Control(control::kAudioCheck))) {
-    box->setChecked(state_.audioEnabled.load() != 0);
+    box->setChecked(state_.audioEnabled.load());
   }
   // Sound already handed to the device stops with the box, not half a second later.
-  if (state_.audioEnabled.load() == 0) audio_.Reset();
+  if (!state_.audioEnabled.load()) session_.audio().Reset();
 }
 
-void COrvixView::OnDebugKey() {
-  if (state_.debugMode.load() == 0) {
+void OrvixView::OnDebugKey() {
+  if (!state_.debugMode.load()) {
     const auto answer = QMessageBox::question(this, QStringLiteral("Orvix"), QStringLiteral("Debug On?"),
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
-      state_.debugMode = 1;
+      state_.debugMode = true;
       Send(BuildDebugModeRequest(true));
     }
     return;
   }
-  state_.debugMode = 0;
+  state_.debugMode = false;
   Send(BuildDebugModeRequest(false));
 }
 

@@ -1,10 +1,9 @@
-// COrvixView: search mode, the date edits, search by typed time and by slider, play and pause.
+// OrvixView: search mode, the date edits, search by typed time and by slider, play and pause.
 
 #include <QLineEdit>
-#include <QThread>
 
-#include "link/packed_date_time.h"
-#include "link/requests.h"
+#include "wire/packed_date_time.h"
+#include "wire/requests.h"
 #include "ui/date_stepping.h"
 #include "ui/form_controls.h"
 #include "ui/orvix_view.h"
@@ -37,14 +36,14 @@ DateField DateFieldOf(int editId) {
   }
 }
 
-void PackSearchPosition(LinkState& state, const DateTimeRecord& r) {
+void PackSearchPosition(ViewState& state, const DateTimeRecord& r) {
   state.searchPositionDate = PackDate(r.year, r.month, r.day);
   state.searchPositionTime = PackTime(r.hour, r.minute, r.second);
 }
 
 }  // namespace
 
-DateTimeRecord COrvixView::ReadDateEdits() {
+DateTimeRecord OrvixView::ReadDateEdits() {
   for (int id : kDateEdits) {
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
     // An empty or unreadable edit counts as 0; the value is kept to its 16 bits.
@@ -54,63 +53,72 @@ DateTimeRecord COrvixView::ReadDateEdits() {
   return dateEditValue_;
 }
 
-void COrvixView::WriteDateEdits(const DateTimeRecord& value) {
+void OrvixView::WriteDateEdits(const DateTimeRecord& value) {
   dateEditValue_ = value;
   for (int id : kDateEdits) {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) edit->setText(QString::number(*FieldOf(dateEditValue_, id)));
   }
 }
 
-void COrvixView::FillDateEdits(uint32_t packedDate, uint32_t packedTime) {
+void OrvixView::FillDateEdits(uint32_t packedDate, uint32_t packedTime) {
   DateTimeRecord recorder{};
   UnpackDateTime(packedDate, packedTime, recorder);
-  WriteDateEdits(connection_.clock().ToShownTime(recorder));
+  WriteDateEdits(session_.clock().ToShownTime(recorder));
 }
 
-void COrvixView::DateEditChanged() {
+void OrvixView::DateEditChanged() {
   // A changed date or time is no longer the position found: Play waits for the next result.
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
 }
 
-void COrvixView::DisableSearchInputs() {
+void OrvixView::DisableSearchInputs() {
   SetSliderActive(false);
   for (int id : {control::kSearchTime, control::kTimeUp, control::kTimeDown}) Enable(id, false);
 }
 
-void COrvixView::Search() {
-  if (state_.streamMode.load() == kStreamLive) {
-    Send(BuildEmptyRequest(REQ_LIVE_STOP));
-    QThread::msleep(static_cast<unsigned long>(options_.searchPause.count()));
-    // A live message already begun on the stream still arrives whole and is taken as it
-    // comes; forgetting it here would read its tail as a header and lose the link.
-    display_.Reset(true);
-    audio_.Reset();
+void OrvixView::Search() {
+  if (state_.streamMode.load() != kStreamLive) {
+    ApplySearchModeControls();
+    return;
   }
-  ApplySearchModeControls();
+  Send(BuildEmptyRequest(REQ_LIVE_STOP));
+  // The live stream's last pictures arrive during the pause. A live message already begun on
+  // the stream still arrives whole and is taken as it comes; forgetting it here would read its
+  // tail as a header and lose the link.
+  AfterPause(options_.searchPause, [this] {
+    display_.Reset(true);
+    session_.audio().Reset();
+    ApplySearchModeControls();
+  });
 }
 
-void COrvixView::StepTime(bool up) {
+void OrvixView::StepTime(bool up) {
   DateTimeRecord value = ReadDateEdits();
   StepDateField(value, DateFieldOf(focusedDateEdit_), up);
   WriteDateEdits(value);
 }
 
-void COrvixView::SearchTime() {
+void OrvixView::SearchTime() {
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
   DisableSearchInputs();
   connection_.StartProgress();
-  const DateTimeRecord recorder = connection_.clock().ToRecorderTime(ReadDateEdits());
+  const DateTimeRecord recorder = session_.clock().ToRecorderTime(ReadDateEdits());
   PackSearchPosition(state_, recorder);
   Send(BuildSearchTimeRequest(state_.searchPositionDate.load(), state_.searchPositionTime.load()));
 }
 
-void COrvixView::OnSliderReleased(int position) {
+void OrvixView::OnSliderReleased(int position) {
+  if (exiting_ || shutDown_) return;
+  if (IsBusy()) {
+    Defer([this, position] { OnSliderReleased(position); });
+    return;
+  }
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   DisableSearchInputs();
-  const RecordRange range = connection_.dispatcher().LastRecordRange();
+  const RecordRange range = session_.dispatcher().LastRecordRange();
   DateTimeRecord first{}, last{};
   UnpackDateTime(range.firstDate, range.firstTime, first);
   UnpackDateTime(range.lastDate, range.lastTime, last);
@@ -121,26 +129,26 @@ void COrvixView::OnSliderReleased(int position) {
   FillDateEdits(state_.searchPositionDate.load(), state_.searchPositionTime.load());
 }
 
-void COrvixView::Play() {
+void OrvixView::Play() {
   ApplySearchModeControls();
   ShowRightStateLabel(QStringLiteral("PLAY"), true);
   EnableChannelButtons(state_.channelCount.load());
-  state_.playbackRunning = 1;
+  state_.playbackRunning = true;
   state_.streamMode = kStreamSearch;
-  if (state_.searchPositionReady.load() == 1) {
-    Send(BuildPlayStartRequest(connection_.dispatcher().LastSearchResult(),
+  if (state_.searchPositionReady.load()) {
+    Send(BuildPlayStartRequest(session_.dispatcher().LastSearchResult(),
                                static_cast<int>(state_.channelGroup.load())));
   } else {
     Send(BuildGoAheadAck());
   }
-  state_.searchPositionReady = 0;
+  state_.searchPositionReady = false;
   Enable(control::kPlay, false);
 }
 
-void COrvixView::Pause() {
+void OrvixView::Pause() {
   ShowLeftStateLabel(QStringLiteral("PAUSE"), true);
   ShowRightStateLabel(QStringLiteral("PLAY"), false);
-  state_.playbackRunning = 0;
+  state_.playbackRunning = false;
   LockChannelGroup(state_.channelGroup.load());
   Enable(control::kPlay, true);
 }

@@ -1,4 +1,4 @@
-// COrvixView: construction, the one-time set-up of the form, painting, the window's own
+// OrvixView: construction, the one-time set-up of the form, painting, the window's own
 // events and the orderly end.
 
 #include <QApplication>
@@ -11,7 +11,6 @@
 #include <QRegularExpressionValidator>
 #include <QWindow>
 
-#include "link/status_texts.h"
 #include "media/qt_audio_device.h"
 #include "ui/form_controls.h"
 #include "ui/orvix_view.h"
@@ -34,18 +33,17 @@ QString FolderWithSeparator(const QString& folder) {
 
 }  // namespace
 
-COrvixView::COrvixView(const Options& options, QWidget* parent)
+OrvixView::OrvixView(const Options& options, QWidget* parent)
     : QWidget(parent),
       options_(options),
-      timers_([this](int id) { connection_.OnTimer(id); }),
       operations_(*this, display_),
-      connection_(operations_, timers_, state_),
-      decode_({connection_.records(), connection_.decodeEvent(), state_, connection_.parameterSets(),
-               connection_.clock(), connection_, [this] { return connection_.dispatcher().StreamTime(); }}),
       presenter_(display_),
-      audio_(ChooseAudioDevice(options.audioDevice, ownAudioDevice_)),
+      session_(operations_, {&presenter_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr,
+                             options.pauses}),
+      state_(session_.state()),
+      connection_(session_.connection()),
       form_([this](const QRect& area) { update(area); }) {
-  state_.audioEnabled = 1;
+  state_.audioEnabled = true;
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(FormPicture::kWidth, FormPicture::kHeight);
   setFocusPolicy(Qt::ClickFocus);
@@ -53,33 +51,66 @@ COrvixView::COrvixView(const Options& options, QWidget* parent)
   QFont controlFont(QStringLiteral("Arial"));
   controlFont.setPixelSize(11);
   setFont(controlFont);
-  connection_.SetPauses(options_.pauses);
-  connection_.SetDecodeWorker(&decode_);
-  connection_.SetBeforeConnect([this] { audio_.Reset(); });
-  decode_.SetPresenter(&presenter_);
-  decode_.SetAudioHandler([this](const uint8_t* payload, uint32_t length) { audio_.HandleRecord(payload, length); });
-  decode_.SetProblemReporter([this](const std::string& problem) { operations_.SetStatusText(problem); });
+  viewStep_.setSingleShot(true);
+  connect(&viewStep_, &QTimer::timeout, this, [this] {
+    std::function<void()> step = std::move(pendingViewStep_);
+    pendingViewStep_ = nullptr;
+    if (step) step();
+    RunDeferred();
+  });
   // The debug key is caught before any control sees it.
   qApp->installEventFilter(this);
 }
 
-COrvixView::~COrvixView() {
+OrvixView::~OrvixView() {
   qApp->removeEventFilter(this);
   Shutdown();
 }
 
-void COrvixView::Shutdown() {
+void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  // Threads first: the connection reset stops the decode and receive threads, then the
-  // display and the sound device may go.
-  connection_.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+  viewStep_.stop();
+  pendingViewStep_ = nullptr;
+  deferred_.clear();
+  // Threads first: the connection's reset, finished at once, stops the decode and receive
+  // threads; then the display and the sound device may go.
   connection_.Disconnect();
-  audio_.Reset();
+  connection_.Shutdown();
+  session_.audio().Reset();
   display_.Release();
 }
 
-bool COrvixView::InitialUpdate() {
+bool OrvixView::IsBusy() const { return pendingViewStep_ != nullptr || connection_.IsResetting(); }
+
+void OrvixView::AfterPause(std::chrono::milliseconds pause, std::function<void()> step) {
+  if (pause.count() <= 0) {
+    step();
+    return;
+  }
+  pendingViewStep_ = std::move(step);
+  viewStep_.start(pause);
+}
+
+void OrvixView::Defer(std::function<void()> command) {
+  deferred_.push_back(std::move(command));
+  if (pendingViewStep_ == nullptr) connection_.WhenIdle([this] { RunDeferred(); });
+}
+
+void OrvixView::RunDeferred() {
+  while (!deferred_.empty() && !shutDown_) {
+    if (IsBusy()) {
+      // A command just run started another step: the rest wait for it in turn.
+      if (pendingViewStep_ == nullptr) connection_.WhenIdle([this] { RunDeferred(); });
+      return;
+    }
+    std::function<void()> command = std::move(deferred_.front());
+    deferred_.pop_front();
+    command();
+  }
+}
+
+bool OrvixView::InitialUpdate() {
   state_.Initialise();
   focusedDateEdit_ = control::kYearEdit;
   LoadSkinAndSettings();
@@ -89,11 +120,11 @@ bool COrvixView::InitialUpdate() {
   const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
   form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
   // Without a sound device the output stays closed and sound is dropped; nothing else changes.
-  if (options_.openAudio) audio_.Open();
+  if (options_.openAudio) session_.audio().Open();
   return true;
 }
 
-void COrvixView::LoadSkinAndSettings() {
+void OrvixView::LoadSkinAndSettings() {
   moduleFolder_ = FolderWithSeparator(options_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                                         : options_.programFolder);
   if (!skin_.Load(moduleFolder_)) {
@@ -116,7 +147,7 @@ void COrvixView::LoadSkinAndSettings() {
   versionText_ = ProgramVersionText();
 }
 
-void COrvixView::CreateControls() {
+void OrvixView::CreateControls() {
   const ConnectSettings settings = ReadConnectSettings(settingsPath_);
   const QString colours = QStringLiteral("color: white; background-color: black;");
   auto place = [this](QWidget* w, int id, int skinIndex) {
@@ -134,7 +165,7 @@ void COrvixView::CreateControls() {
       if (c.id == control::kStatusText) statusText_ = label;
     } else if (c.id == control::kAudioCheck) {
       auto* box = new QCheckBox(this);
-      box->setChecked(state_.audioEnabled.load() != 0);
+      box->setChecked(state_.audioEnabled.load());
       connect(box, &QCheckBox::clicked, this, [this] { OnCommand(control::kAudioCheck); });
       w = box;
     } else {
@@ -174,7 +205,7 @@ void COrvixView::CreateControls() {
                  b.downWhenDisabled);
   }
 
-  slider_ = new CBitmapSlider(control::kSlider, this);
+  slider_ = new BitmapSlider(control::kSlider, this);
   const QString img = moduleFolder_ + QStringLiteral("img/");
   slider_->SetTrackImages(img + QStringLiteral("posrec.bmp"), img + QStringLiteral("posdn.bmp"));
   slider_->SetThumbImages(img + QStringLiteral("pos_nor.bmp"), img + QStringLiteral("pos_ovr.bmp"));
@@ -186,9 +217,9 @@ void COrvixView::CreateControls() {
   controls_[control::kSlider] = slider_;
 }
 
-void COrvixView::CreateButton(int id, int skinIndex, const QString& stem, bool downWhenDisabled) {
+void OrvixView::CreateButton(int id, int skinIndex, const QString& stem, bool downWhenDisabled) {
   const QString img = moduleFolder_ + QStringLiteral("img/") + stem;
-  auto* button = new CCtrlBtnBmp(id, this);
+  auto* button = new SkinButton(id, this);
   button->setGeometry(skin_.ControlRect(skinIndex));
   button->SetBitmaps(img + (downWhenDisabled ? QStringLiteral("_dwn.bmp") : QStringLiteral("_dis.bmp")),
                      img + QStringLiteral("_dwn.bmp"), img + QStringLiteral("_nor.bmp"),
@@ -200,12 +231,12 @@ void COrvixView::CreateButton(int id, int skinIndex, const QString& stem, bool d
   if (id >= control::kFirstChannel && id <= control::kLastChannel) channelButtons_[static_cast<size_t>(id - 1)] = button;
 }
 
-QWidget* COrvixView::Control(int id) const {
+QWidget* OrvixView::Control(int id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
 }
 
-void COrvixView::paintEvent(QPaintEvent* event) {
+void OrvixView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   form_.Paint(painter, event->rect());
   if (!progressDots_.isEmpty()) {
@@ -215,7 +246,7 @@ void COrvixView::paintEvent(QPaintEvent* event) {
   }
 }
 
-void COrvixView::mousePressEvent(QMouseEvent* event) {
+void OrvixView::mousePressEvent(QMouseEvent* event) {
   // The window has no caption: dragging the form's background moves it.
   if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
     window()->windowHandle()->startSystemMove();
@@ -223,12 +254,12 @@ void COrvixView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-bool COrvixView::event(QEvent* event) {
+bool OrvixView::event(QEvent* event) {
   if (event->type() == SkinNotifyEvent::Type()) {
     const auto* notify = static_cast<SkinNotifyEvent*>(event);
     switch (notify->message()) {
-      case WM_SKINBTN_HOVER: HighlightGroup(notify->controlId(), CCtrlBtnBmp::kOver); return true;
-      case WM_SKINBTN_PRESSED: HighlightGroup(notify->controlId(), CCtrlBtnBmp::kDown); return true;
+      case WM_SKINBTN_HOVER: HighlightGroup(notify->controlId(), SkinButton::kOver); return true;
+      case WM_SKINBTN_PRESSED: HighlightGroup(notify->controlId(), SkinButton::kDown); return true;
       case WM_SKINSLIDER_DROP:
         if (notify->controlId() == control::kSlider) OnSliderReleased(notify->value());
         return true;
@@ -238,7 +269,7 @@ bool COrvixView::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-bool COrvixView::eventFilter(QObject* watched, QEvent* event) {
+bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_QuoteLeft &&
       !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
     // Only keys meant for this form: a message box of its own passes the key on.
@@ -255,7 +286,7 @@ bool COrvixView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void COrvixView::HighlightGroup(int controlId, int imageIndex) {
+void OrvixView::HighlightGroup(int controlId, int imageIndex) {
   if (display_.Layout() != 2) return;
   const int count = state_.channelCount.load();
   if (count == 0) return;
@@ -263,16 +294,16 @@ void COrvixView::HighlightGroup(int controlId, int imageIndex) {
   const int last = group == 3 ? 16 : std::min(count, 16);
   for (int n = 1; n <= 16; ++n) {
     if (group >= 0 && (n - 1) / 4 == group) ChannelButton(n)->ShowStateImage(imageIndex);
-    else if (n <= last) ChannelButton(n)->ShowStateImage(CCtrlBtnBmp::kNormal);
+    else if (n <= last) ChannelButton(n)->ShowStateImage(SkinButton::kNormal);
   }
 }
 
-void COrvixView::DrawProgress(const QString& dots) {
+void OrvixView::DrawProgress(const QString& dots) {
   progressDots_ = dots;
   update(areas_[skin::kProgress]);
 }
 
-void COrvixView::EraseProgress() {
+void OrvixView::EraseProgress() {
   progressDots_.clear();
   update(areas_[skin::kProgress]);
 }

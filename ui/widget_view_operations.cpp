@@ -5,13 +5,13 @@
 #include <QThread>
 
 #include "link/control_ids.h"
-#include "media/time_manager.h"
+#include "wire/recorder_clock.h"
 #include "render/display_manager.h"
 #include "ui/orvix_view.h"
 
 namespace orvix {
 
-WidgetViewOperations::WidgetViewOperations(COrvixView& view, DisplayManager& display)
+WidgetViewOperations::WidgetViewOperations(OrvixView& view, DisplayManager& display)
     : view_(view), display_(display) {}
 
 void WidgetViewOperations::OnWindowThread(std::function<void()> work) {

@@ -24,12 +24,12 @@
 
 namespace orvix {
 
-class COrvixView;
+class OrvixView;
 class DisplayManager;
 
 class WidgetViewOperations final : public ViewOperations {
  public:
-  WidgetViewOperations(COrvixView& view, DisplayManager& display);
+  WidgetViewOperations(OrvixView& view, DisplayManager& display);
 
   void SetStatusText(const std::string& text) override;
   void SetControlText(int controlId, const std::string& text) override;
@@ -57,7 +57,7 @@ class WidgetViewOperations final : public ViewOperations {
   void OnWindowThread(std::function<void()> work);
   QString EditText(int id);
 
-  COrvixView& view_;
+  OrvixView& view_;
   DisplayManager& display_;
   WindowWorkQueue windowWork_;  // lives on the window thread, which builds the view
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "link/message_ids.h"
-#include "media/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
 #include "tests/support/link_fixture.h"
 
 namespace {

@@ -39,21 +39,21 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "link/byte_order.h"
-#include "link/byte_queue.h"
+#include "wire/byte_order.h"
+#include "wire/byte_queue.h"
 #include "link/dispatcher.h"
-#include "link/headless_view.h"
-#include "link/message_ids.h"
-#include "link/packet_header.h"
-#include "link/record_queue.h"
+#include "tools/headless/headless_view.h"
+#include "wire/message_ids.h"
+#include "wire/packet_header.h"
+#include "wire/record_queue.h"
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
-#include "media/media_record.h"
-#include "media/parameter_sets.h"
-#include "media/stream_info_record.h"
+#include "wire/media_record.h"
+#include "wire/parameter_sets.h"
+#include "wire/stream_info_record.h"
 #include "render/display_manager.h"
-#include "tools/client/headless_link.h"
+#include "tools/headless/headless_client.h"
 #include "tools/recorder/stream_producer.h"
 
 extern char** environ;
@@ -309,26 +309,25 @@ class StampingPresenter : public FramePresenter {
 struct LivePath {
   ByteQueue bytes;
   RecordQueue records;
-  DecodeEvent event;
+  AutoResetEvent recordsReady;
   ParameterSets sets;
-  TimeManager clock;
-  LinkState state;
+  RecorderClock clock;
+  ViewState state;
   HeadlessView view;
   NoSender sender;
   NoEvents events;
-  Dispatcher dispatcher{{bytes, records, event, sets, clock, state, view, sender, events}};
+  Dispatcher dispatcher{{bytes, records, recordsReady, sets, clock, state, view, sender, events}};
   SilentDevice silence;
   AudioPlayer player{silence};
-  DecodeThread decode{{records, event, state, sets, clock, sender, [this] { return dispatcher.StreamTime(); }}};
+  DecodeThread decode{{records, recordsReady, state, sets, clock, sender, [this] { return dispatcher.StreamTime(); }}};
 
   explicit LivePath(uint32_t ticks, bool audio) {
     bytes.Open();
     state.Initialise();
     state.frameTicks = ticks;
-    state.audioEnabled = audio ? 1 : 0;
+    state.audioEnabled = audio;
     sets.BeginConnection();
     dispatcher.BeginConnection();
-    Dispatcher::waitForSyncPoint = false;
     player.Open();
     decode.SetAudioHandler([this](const uint8_t* p, uint32_t n) { player.HandleRecord(p, n); });
   }
@@ -515,21 +514,18 @@ MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio) {
   args.port = std::to_string(child.port);
   args.user = "admin";
   args.password = "1234";
-  HeadlessView view;
-  HeadlessLink link(view, args);
-  view.printStatus = false;
-  link.state().audioEnabled = audio ? 1 : 0;
-  Connection& connection = link.connection();
-  Dispatcher& dispatcher = connection.dispatcher();
-  DecodeThread decode({connection.records(), connection.decodeEvent(), link.state(), connection.parameterSets(),
-                       connection.clock(), connection, [&dispatcher] { return dispatcher.StreamTime(); }});
   DisplayPresenter presenter(display);
   SilentDevice silence;
-  AudioPlayer player(silence);
-  player.Open();
-  decode.SetPresenter(&presenter);
-  decode.SetAudioHandler([&player](const uint8_t* p, uint32_t n) { player.HandleRecord(p, n); });
-  connection.SetDecodeWorker(&decode);
+  Session::Options options;
+  options.presenter = &presenter;
+  options.audioDevice = &silence;
+  HeadlessClient client(args, options);
+  client.view().printStatus = false;
+  Session& session = client.session();
+  session.state().audioEnabled = audio;
+  session.audio().Open();
+  Connection& connection = session.connection();
+  DecodeThread& decode = session.decoder();
   display.Reset(true);
   connection.Connect();
 

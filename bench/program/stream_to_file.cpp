@@ -15,8 +15,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "link/message_ids.h"
-#include "media/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/stream_producer.h"
 

@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
 
   // The settings go to a folder of their own so the run leaves the program's info.ini alone.
   QTemporaryDir settingsDir;
-  orvix::COrvixView::Options options;
+  orvix::OrvixView::Options options;
   options.settingsFile = settingsDir.filePath(QStringLiteral("info.ini"));
   options.openAudio = false;  // the peer player runs without sound as well
-  orvix::CMainFrame frame(options);
+  orvix::MainFrame frame(options);
   frame.CentreOnScreen();
-  orvix::COrvixView& view = frame.view();
+  orvix::OrvixView& view = frame.view();
   if (!view.InitialUpdate()) return 1;
   frame.show();
   auto set = [&](int id, const QString& text) {
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const long peakKb = StatusKilobytes("VmHWM");
-  const uint64_t pictures = view.decodeThread().Totals().pictures;
+  const uint64_t pictures = view.session().decoder().Totals().pictures;
   const QString status = qobject_cast<QLabel*>(view.Control(orvix::control::kStatusText))->text();
   view.Shutdown();
 

@@ -69,7 +69,7 @@ double SwscaleMilliseconds(const Picture& p) {
   return ms;
 }
 
-double ConverterMilliseconds(CColorConverter& converter, ConversionPath path, const Picture& p) {
+double ConverterMilliseconds(ColorConverter& converter, ConversionPath path, const Picture& p) {
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   return BestMillisecondsPerCall(
@@ -98,7 +98,7 @@ double ConverterTable() {
   double converter704 = 0;
   for (auto [w, h] : {std::pair{704, 480}, {704, 576}, {1408, 960}}) {
     const Picture p(w, h);
-    CColorConverter converter;
+    ColorConverter converter;
     converter.AllocateBuffers(w, h);
     const size_t bytes = size_t{3} * w * h;
     char size[16];
@@ -128,13 +128,13 @@ void DisplayTable(double converterMs) {
   constexpr int kWidth = 704;
   constexpr int kHeight = 480;
   const Picture p(kWidth, kHeight);
-  CColorConverter converter;
+  ColorConverter converter;
   converter.AllocateBuffers(kWidth, kHeight);
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFields(p.planes(), kWidth, kHeight, kWidth, 0, &even, &odd);
   // The frame as the decode thread composes it: odd field first.
-  const size_t field = CColorConverter::FieldImageBytes(kWidth, kHeight);
+  const size_t field = ColorConverter::FieldImageBytes(kWidth, kHeight);
   std::vector<uint8_t> frame(2 * field);
   std::memcpy(frame.data(), odd, field);
   std::memcpy(frame.data() + field, even, field);

@@ -99,7 +99,7 @@ Summary Summarise(std::vector<double> v) {
   return s;
 }
 
-void SetEdit(COrvixView& view, int id, const QString& text) {
+void SetEdit(OrvixView& view, int id, const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(view.Control(id))) edit->setText(text);
 }
 
@@ -127,13 +127,13 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir settingsDir;
-  COrvixView::Options o;
+  OrvixView::Options o;
   o.settingsFile = settingsDir.filePath("info.ini");
   o.openAudio = false;
   // Only Disconnect waits these out; neither figure includes a Disconnect.
   o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-  auto frame = std::make_unique<CMainFrame>(o);
-  COrvixView& view = frame->view();
+  auto frame = std::make_unique<MainFrame>(o);
+  OrvixView& view = frame->view();
   if (!view.InitialUpdate()) {
     std::fprintf(stderr, "the viewer could not load its skin\n");
     return 1;
@@ -149,10 +149,10 @@ int main(int argc, char** argv) {
   std::vector<double> connects, changes;
   int failures = 0;
   for (int r = 0; r < repeats; ++r) {
-    const uint64_t before = view.decodeThread().Totals().pictures;
+    const uint64_t before = view.session().decoder().Totals().pictures;
     const auto start = Clock::now();
     view.OnCommand(control::kConnect);
-    if (!PumpUntil([&] { return view.decodeThread().Totals().pictures > before; })) {
+    if (!PumpUntil([&] { return view.session().decoder().Totals().pictures > before; })) {
       ++failures;
       std::fprintf(stderr, "round %d: no picture after Connect (status \"%s\")\n", r + 1,
                    qPrintable(qobject_cast<QLabel*>(view.Control(control::kStatusText))->text()));
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
       }
     }
     view.OnCommand(control::kDisconnect);
-    PumpUntil([&] { return !view.connection().HasWorkers(); });
+    PumpUntil([&] { return !view.session().connection().HasWorkers(); });
   }
   view.Shutdown();
 

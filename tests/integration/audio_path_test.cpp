@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "link/connection.h"
-#include "link/headless_view.h"
+#include "tools/headless/headless_view.h"
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
-#include "tests/support/event_pump.h"
+#include "tools/headless/event_pump.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/audio_tone.h"
@@ -25,7 +25,6 @@
 namespace orvix {
 namespace {
 
-using test::PumpUntil;
 using test::RunningRecorder;
 using test::TestOptions;
 

@@ -9,10 +9,10 @@
 #include <numeric>
 #include <vector>
 
-#include "link/headless_view.h"
+#include "tools/headless/headless_view.h"
 #include "media/decode_thread.h"
-#include "media/media_record.h"
-#include "tests/support/event_pump.h"
+#include "wire/media_record.h"
+#include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
 #include "tools/recorder/encoder.h"
 #include "tools/recorder/picture_painter.h"
@@ -83,10 +83,10 @@ struct Stream {
 
 struct Harness {
   RecordQueue records;
-  DecodeEvent event;
-  LinkState state;
+  AutoResetEvent event;
+  ViewState state;
   ParameterSets sets;
-  TimeManager clock;
+  RecorderClock clock;
   test::RecordingSender sender;
   PictureLog pictures;
   DecodeThread thread{{records, event, state, sets, clock, sender, [] { return DateTimeRecord{}; }}};
@@ -101,7 +101,7 @@ struct Harness {
     event.Set();
   }
   bool Shown(size_t n) {
-    return test::PumpUntil([&] { return pictures.Count() >= n; }, std::chrono::milliseconds(10000));
+    return PumpUntil([&] { return pictures.Count() >= n; }, std::chrono::milliseconds(10000));
   }
 };
 
@@ -137,7 +137,7 @@ TEST(DecodeThread, BadUnitsAndSizeChangesNeverStopThePictures) {
   }
   h.Queue(withSets);
   h.Queue(pal.Next(false));
-  ASSERT_TRUE(test::PumpUntil([&] {
+  ASSERT_TRUE(PumpUntil([&] {
     const auto sizes = h.pictures.Sizes();
     return !sizes.empty() && sizes.back() == std::make_pair(704, 576);
   }));
@@ -150,7 +150,7 @@ TEST(DecodeThread, WithoutParameterSetsNothingIsShownAndNothingBreaks) {
   Stream ntsc(352, 240, 3003);
   h.thread.Start();
   for (int i = 0; i < 5; ++i) h.Queue(ntsc.Next(i == 0));
-  test::PumpUntil([&] { return h.thread.Totals().records == 5; });
+  PumpUntil([&] { return h.thread.Totals().records == 5; });
   EXPECT_EQ(h.thread.Totals().records, 5u);
   EXPECT_EQ(h.pictures.Count(), 0u);
   h.thread.Stop();

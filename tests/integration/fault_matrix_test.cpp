@@ -26,15 +26,14 @@
 #include <thread>
 #include <vector>
 
-#include "link/connection.h"
+#include "session/session.h"
 #include "link/control_ids.h"
-#include "link/headless_view.h"
-#include "link/message_ids.h"
-#include "link/packet_header.h"
-#include "link/requests.h"
+#include "tools/headless/headless_view.h"
+#include "wire/message_ids.h"
+#include "wire/packet_header.h"
+#include "wire/requests.h"
 #include "link/status_texts.h"
-#include "media/decode_thread.h"
-#include "tests/support/event_pump.h"
+#include "tools/headless/event_pump.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/recorder_time.h"
@@ -43,8 +42,6 @@ namespace orvix {
 namespace {
 
 using std::chrono::milliseconds;
-using test::PumpFor;
-using test::PumpUntil;
 using test::RunningRecorder;
 using test::TestOptions;
 
@@ -184,15 +181,13 @@ class CountingTimers : public TimerService {
 struct Viewer {
   HeadlessView view;
   CountingTimers timers;
-  LinkState state;
-  Connection connection{view, timers, state};
-  DecodeThread decode{connection.records(), connection.decodeEvent()};
+  // Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
+  Session session{view, {nullptr, false, nullptr, &timers, {milliseconds(5), milliseconds(5)}}};
+  ViewState& state = session.state();
+  Connection& connection = session.connection();
+  DecodeThread& decode = session.decoder();
 
   Viewer() {
-    state.Initialise();
-    connection.SetDecodeWorker(&decode);
-    // Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
-    connection.SetPauses({milliseconds(5), milliseconds(5)});
     view.loginId = "admin";
     view.loginPassword = "1234";
   }
@@ -204,11 +199,13 @@ struct Viewer {
     return PumpUntil([&] { return view.Status() == text; }, timeout);
   }
   void ExpectIdle() {
+    // The reset's steps run on timers through the event loop; let them finish.
+    ASSERT_TRUE(PumpUntil([&] { return !connection.IsResetting(); }, milliseconds(2000)));
     EXPECT_FALSE(connection.HasWorkers());
     EXPECT_FALSE(connection.IsEstablished());
-    EXPECT_TRUE(connection.records().IsEmpty());
-    EXPECT_FALSE(connection.bytes().IsOpen());
-    EXPECT_EQ(connection.bytes().Held(), 0u);
+    EXPECT_TRUE(session.records().IsEmpty());
+    EXPECT_FALSE(session.bytes().IsOpen());
+    EXPECT_EQ(session.bytes().Held(), 0u);
     EXPECT_TRUE(view.IsEnabled(control::kConnect));
     EXPECT_FALSE(timers.running[timer::TIMER_KEEPALIVE]);
   }
@@ -217,10 +214,10 @@ struct Viewer {
     state.streamMode = kStreamSearch;
     const recorder::PackedMoment at = recorder::PackSeconds(recording.First() + 60);
     if (!connection.Send(BuildSearchTimeRequest(at.date, at.time))) return false;
-    if (!PumpUntil([&] { return connection.dispatcher().LastSearchResult().date != 0; }, milliseconds(5000)))
+    if (!PumpUntil([&] { return session.dispatcher().LastSearchResult().date != 0; }, milliseconds(5000)))
       return false;
-    state.playbackRunning = 1;
-    return connection.Send(BuildPlayStartRequest(connection.dispatcher().LastSearchResult(), 0));
+    state.playbackRunning = true;
+    return connection.Send(BuildPlayStartRequest(session.dispatcher().LastSearchResult(), 0));
   }
 };
 
@@ -380,7 +377,7 @@ TEST_P(NoPeer, FailsAtOnceAndConnectWorksAgain) {
   v.Target(row.address, row.refusingPort ? ClosedPort() : 9000);
   v.connection.Connect();
   // A slow name server may take its time; the attempt's own time-out bounds the wait.
-  ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure, CTorvSocket::kConnectTimeout + milliseconds(5000)))
+  ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure, RecorderSocket::kConnectTimeout + milliseconds(5000)))
       << "status: " << v.view.Status();
   PumpFor(milliseconds(50));
   EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
@@ -432,7 +429,7 @@ TEST(FaultMatrixNoAnswer, DisconnectEndsThePendingAttemptAndTheAttemptTimesOut) 
 
   v.view.ClearRecords();
   v.connection.Connect();
-  EXPECT_TRUE(v.StatusBecomes(status::kConnectionFailure, CTorvSocket::kConnectTimeout + milliseconds(5000)))
+  EXPECT_TRUE(v.StatusBecomes(status::kConnectionFailure, RecorderSocket::kConnectTimeout + milliseconds(5000)))
       << "status: " << v.view.Status();
   EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
   v.ExpectIdle();

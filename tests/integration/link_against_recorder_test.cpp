@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "link/connection.h"
+#include "session/session.h"
 #include "link/control_ids.h"
-#include "link/headless_view.h"
-#include "media/decode_thread.h"
-#include "tests/support/event_pump.h"
+#include "tools/headless/headless_view.h"
+#include "tools/headless/event_pump.h"
 #include "tests/tools/support/running_recorder.h"
 
 namespace orvix {
 namespace {
 
-using test::PumpFor;
-using test::PumpUntil;
 using test::RunningRecorder;
 using test::TestOptions;
 
@@ -29,14 +26,12 @@ class CountingTimers : public TimerService {
 struct Client {
   HeadlessView view;
   CountingTimers timers;
-  LinkState state;
-  Connection connection{view, timers, state};
-  DecodeThread decode{connection.records(), connection.decodeEvent()};
+  Session session{view, {nullptr, false, nullptr, &timers, {std::chrono::milliseconds(0), std::chrono::milliseconds(0)}}};
+  ViewState& state = session.state();
+  Connection& connection = session.connection();
+  DecodeThread& decode = session.decoder();
 
   explicit Client(uint16_t port, const std::string& password = "1234") {
-    state.Initialise();
-    connection.SetDecodeWorker(&decode);
-    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
     view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
     view.loginId = "admin";
     view.loginPassword = password;
@@ -49,8 +44,8 @@ struct Client {
   }
   void ExpectIdle() {
     EXPECT_FALSE(connection.HasWorkers());
-    EXPECT_TRUE(connection.records().IsEmpty());
-    EXPECT_FALSE(connection.bytes().IsOpen());
+    EXPECT_TRUE(session.records().IsEmpty());
+    EXPECT_FALSE(session.bytes().IsOpen());
     EXPECT_TRUE(view.IsEnabled(control::kConnect));
   }
 };
@@ -74,12 +69,12 @@ TEST(LinkAgainstRecorder, LoginChainClockAndLiveStream) {
   EXPECT_EQ(c.state.frameTicks, kFrameTicksPal);
   EXPECT_GE(c.decode.Totals().keyFrames, 2u);
   EXPECT_TRUE(c.timers.running[timer::TIMER_KEEPALIVE]);
-  const TimeManager::Rules rules = c.connection.clock().Snapshot();
+  const RecorderClock::Rules rules = c.session.clock().Snapshot();
   EXPECT_EQ(rules.zoneOffset, 60);
   EXPECT_EQ(rules.dstEnabled, 1u);
   EXPECT_EQ(rules.dstStartWeek, 5);
   EXPECT_EQ(rules.dstEndHour, 3);
-  EXPECT_EQ(c.connection.parameterSets().Length() > 0, true);
+  EXPECT_EQ(c.session.parameterSets().Length() > 0, true);
   EXPECT_NE(c.view.Titles()[0][0], 0);
   EXPECT_EQ(c.view.ControlText(control::kRecordedStartText).size(), 22u);  // "YYYY/MM/DD hh:mm:ss \r\n"
   EXPECT_NE(c.state.searchPositionDate, 0u);

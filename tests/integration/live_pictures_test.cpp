@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "link/connection.h"
-#include "link/headless_view.h"
+#include "tools/headless/headless_view.h"
 #include "media/decode_thread.h"
-#include "tests/support/event_pump.h"
+#include "tools/headless/event_pump.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/running_recorder.h"
@@ -18,7 +18,6 @@
 namespace orvix {
 namespace {
 
-using test::PumpUntil;
 using test::RunningRecorder;
 using test::TestOptions;
 

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "link/control_ids.h"
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "media/media_record.h"
+#include "wire/error_codes.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/media_record.h"
 #include "tests/support/hex.h"
 #include "tests/support/link_fixture.h"
 
@@ -88,8 +88,8 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
   EXPECT_EQ(t.second, 9);
   EXPECT_EQ(f.parameterSets.Length(), 19u);
   EXPECT_EQ(f.records.Count(), 1u);
-  EXPECT_TRUE(f.event.WaitFor(std::chrono::milliseconds(0)));
-  EXPECT_EQ(f.state.pendingBody, 0u);
+  EXPECT_TRUE(f.recordsReady.WaitFor(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(f.dispatcher.IsBodyPending());
 }
 
 TEST(Dispatcher, RecorderErrorsShowTheirText) {
@@ -159,7 +159,7 @@ TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
     f.Feed(Message(RSP_PLAY_MEDIA, c.record));
     f.Drain();
     EXPECT_EQ(f.records.Count(), c.queued ? 1u : 0u) << c.name;
-    EXPECT_EQ(f.event.WaitFor(std::chrono::milliseconds(0)), c.queued) << c.name;
+    EXPECT_EQ(f.recordsReady.WaitFor(std::chrono::milliseconds(0)), c.queued) << c.name;
   }
 
   DispatcherFixture f;
@@ -168,18 +168,18 @@ TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
   ASSERT_EQ(f.records.Count(), 899u);
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));  // refused: the queue is full
   f.Drain();
-  EXPECT_TRUE(Dispatcher::waitForSyncPoint);
+  EXPECT_TRUE(f.dispatcher.IsWaitingForKeyFrame());
   f.records.Clear();
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0)));  // dropped: not a key frame
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(0, kStreamTypeAudio)));  // audio goes on
   f.Drain();
   EXPECT_EQ(f.records.Count(), 1u);
-  EXPECT_TRUE(Dispatcher::waitForSyncPoint);
+  EXPECT_TRUE(f.dispatcher.IsWaitingForKeyFrame());
   f.records.Clear();
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT)));
   f.Drain();
   EXPECT_EQ(f.records.Count(), 1u);
-  EXPECT_FALSE(Dispatcher::waitForSyncPoint);
+  EXPECT_FALSE(f.dispatcher.IsWaitingForKeyFrame());
 
   // An empty media message is dropped and the stream goes on.
   f.Feed(Message(RSP_LIVE_MEDIA, {}));
@@ -263,7 +263,7 @@ TEST(Dispatcher, OversizeAndUnknownBodiesKeepTheLinkSound) {
   f.Drain();
   EXPECT_EQ(f.events.framingLost, 1);
   EXPECT_EQ(f.bytes.Held(), 0u);
-  EXPECT_EQ(f.state.pendingBody, 0u);
+  EXPECT_FALSE(f.dispatcher.IsBodyPending());
 }
 
 // One scripted stream fed in pieces of every size gives the same outcome as fed whole: a

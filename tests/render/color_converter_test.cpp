@@ -25,13 +25,13 @@ struct Fields {
 // Converts with one path and copies out the whole usable part of both buffers, so that bytes
 // written beyond the field images would show up as differences too.
 Fields Convert(ConversionPath path, YuvPicture& pic, int chromaStrideArg) {
-  CColorConverter converter;
+  ColorConverter converter;
   EXPECT_EQ(converter.AllocateBuffers(pic.width, pic.height), 1);
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFieldsUsing(path, pic.planes(), pic.width, pic.height, pic.lumaStride,
                                chromaStrideArg, &even, &odd);
-  const size_t usable = CColorConverter::UsableBufferBytes(pic.width, pic.height);
+  const size_t usable = ColorConverter::UsableBufferBytes(pic.width, pic.height);
   return {std::vector<uint8_t>(even, even + usable), std::vector<uint8_t>(odd, odd + usable)};
 }
 
@@ -168,7 +168,7 @@ TEST(ColorConverterTest, AllPathsGiveIdenticalBuffersOnRandomPictures) {
       EXPECT_EQ(f.odd, reference.odd) << ConversionPathName(path);
     }
     // Nothing beyond the field images is touched: the rest of each buffer stays zero.
-    const size_t image = CColorConverter::FieldImageBytes(s.width, s.height);
+    const size_t image = ColorConverter::FieldImageBytes(s.width, s.height);
     for (const auto* buf : {&reference.even, &reference.odd}) {
       EXPECT_TRUE(std::all_of(buf->begin() + static_cast<ptrdiff_t>(image), buf->end(),
                               [](uint8_t b) { return b == 0; }));
@@ -188,7 +188,7 @@ TEST(ColorConverterTest, ZeroChromaStrideMeansHalfTheLumaStride) {
 TEST(ColorConverterTest, BuffersAreAlignedZeroedAndReplacedOnReallocation) {
   YuvPicture pic(64, 8, 64, 32);
   pic.FillRandom(7);
-  CColorConverter converter;
+  ColorConverter converter;
   EXPECT_EQ(converter.notReady(), 1);
   ASSERT_EQ(converter.AllocateBuffers(64, 8), 1);
   EXPECT_EQ(converter.notReady(), 0);
@@ -197,7 +197,7 @@ TEST(ColorConverterTest, BuffersAreAlignedZeroedAndReplacedOnReallocation) {
   converter.ConvertFields(pic.planes(), 64, 8, 64, 32, &even, &odd);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(even) % 16, 0u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(odd) % 16, 0u);
-  const size_t image = CColorConverter::FieldImageBytes(64, 8);
+  const size_t image = ColorConverter::FieldImageBytes(64, 8);
   const std::vector<uint8_t> first(even, even + image);
   converter.ConvertFields(pic.planes(), 64, 8, 64, 32, &even, &odd);
   EXPECT_EQ(std::vector<uint8_t>(even, even + image), first);
@@ -207,15 +207,15 @@ TEST(ColorConverterTest, BuffersAreAlignedZeroedAndReplacedOnReallocation) {
   uint8_t* odd2 = nullptr;
   // A size other than the allocated one converts nothing: the fresh buffers stay zero.
   converter.ConvertFields(pic.planes(), 32, 8, 64, 32, &even2, &odd2);
-  const size_t usable = CColorConverter::UsableBufferBytes(64, 8);
+  const size_t usable = ColorConverter::UsableBufferBytes(64, 8);
   EXPECT_TRUE(std::all_of(even2, even2 + usable, [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(std::all_of(odd2, odd2 + usable, [](uint8_t b) { return b == 0; }));
 }
 
 TEST(ColorConverterTest, UnsupportedSizesAndShortStridesAreRefused) {
-  CColorConverter converter;
+  ColorConverter converter;
   for (auto [w, h] : {std::pair{0, 4}, {7, 4}, {8, 5}, {8, 0}, {-8, 4}, {8, -4},
-                      {CColorConverter::kMaxSide + 2, 4}}) {
+                      {ColorConverter::kMaxSide + 2, 4}}) {
     EXPECT_EQ(converter.AllocateBuffers(w, h), 0) << w << "x" << h;
     EXPECT_EQ(converter.notReady(), 1);
   }
@@ -241,7 +241,7 @@ TEST(ColorConverterTest, FailedAllocationLeavesTheConverterNotReady) {
   std::memset(pic.y.data(), 200, pic.y.size());
   std::memset(pic.cb.data(), 128, pic.cb.size());
   std::memset(pic.cr.data(), 128, pic.cr.size());
-  CColorConverter converter(BufferAllocator{&FailSecond, &std::free});
+  ColorConverter converter(BufferAllocator{&FailSecond, &std::free});
   EXPECT_EQ(converter.AllocateBuffers(16, 4), 0);
   EXPECT_EQ(converter.notReady(), 1);
   uint8_t* even = nullptr;

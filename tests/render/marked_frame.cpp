@@ -54,13 +54,13 @@ MarkedFrame BuildMarkedFrame(int width, int height) {
       cr[static_cast<size_t>(c * chromaWidth + x)] = s.cr;
     }
   }
-  CColorConverter converter;
+  ColorConverter converter;
   converter.AllocateBuffers(width, height);
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFields({y.data(), cb.data(), cr.data()}, width, height, width, 0, &even, &odd);
   MarkedFrame frame{MakeBgr24Header(width, height), {}};
-  const size_t field = CColorConverter::FieldImageBytes(width, height);
+  const size_t field = ColorConverter::FieldImageBytes(width, height);
   frame.pixels.resize(2 * field);
   std::memcpy(frame.pixels.data(), odd, field);  // the odd field is the lower half
   std::memcpy(frame.pixels.data() + field, even, field);

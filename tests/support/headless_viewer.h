@@ -1,16 +1,15 @@
 #pragma once
-// The link and the decode thread wired as the viewer wires them, with a headless view that
-// logs in to a simulator on a loopback port as admin / 1234; nothing runs until Connect.
-// Owners that give the decode thread a presenter or an audio handler of their own disconnect
-// in their destructor, before those go.
+// The session as the viewer builds it, driven by a headless view that logs in to a simulator
+// on a loopback port as admin / 1234, with window timers that never tick by themselves and a
+// reset without pauses; nothing runs until Connect. The view state, connection and decode
+// thread are named as the tests use them. Owners that give the decode thread a presenter of
+// their own disconnect in their destructor, before it goes.
 
 #include <chrono>
 #include <string>
 
-#include "link/connection.h"
-#include "link/headless_view.h"
-#include "link/timer_service.h"
-#include "media/decode_thread.h"
+#include "session/session.h"
+#include "tools/headless/headless_view.h"
 
 namespace orvix::test {
 
@@ -23,18 +22,26 @@ class NoTimers : public TimerService {
 struct HeadlessViewer {
   HeadlessView view;
   NoTimers timers;
-  LinkState state;
-  Connection connection{view, timers, state};
-  DecodeThread decode{{connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
-                       connection.clock(), connection, [this] { return connection.dispatcher().StreamTime(); }}};
+  Session session;
+  ViewState& state;
+  Connection& connection;
+  DecodeThread& decode;
 
-  explicit HeadlessViewer(uint16_t port) {
-    state.Initialise();
-    connection.SetDecodeWorker(&decode);
-    connection.SetPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+  explicit HeadlessViewer(uint16_t port, Session::Options options = {})
+      : session(view, ForTests(options, timers)),
+        state(session.state()),
+        connection(session.connection()),
+        decode(session.decoder()) {
     view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
     view.loginId = "admin";
     view.loginPassword = "1234";
+  }
+
+ private:
+  static Session::Options ForTests(Session::Options options, TimerService& timers) {
+    if (options.timers == nullptr) options.timers = &timers;
+    options.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    return options;
   }
 };
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_order.h"
+#include "wire/byte_order.h"
 #include "link/dispatcher.h"
-#include "link/headless_view.h"
-#include "link/packet_header.h"
+#include "tools/headless/headless_view.h"
+#include "wire/packet_header.h"
 
 namespace orvix::test {
 
@@ -58,21 +58,20 @@ inline std::vector<uint8_t> Message(uint16_t id, const std::vector<uint8_t>& bod
 struct DispatcherFixture {
   ByteQueue bytes;
   RecordQueue records;
-  DecodeEvent event;
+  AutoResetEvent recordsReady;
   ParameterSets parameterSets;
-  TimeManager clock;
-  LinkState state;
+  RecorderClock clock;
+  ViewState state;
   HeadlessView view;
   RecordingSender sender;
   RecordingEvents events;
-  Dispatcher dispatcher{{bytes, records, event, parameterSets, clock, state, view, sender, events}};
+  Dispatcher dispatcher{{bytes, records, recordsReady, parameterSets, clock, state, view, sender, events}};
 
   DispatcherFixture() {
     bytes.Open();
     state.Initialise();
     parameterSets.BeginConnection();
     dispatcher.BeginConnection();
-    Dispatcher::waitForSyncPoint = false;
   }
 
   void Feed(const std::vector<uint8_t>& data) { bytes.Append(data.data(), static_cast<long>(data.size())); }

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/byte_order.h"
-#include "link/packet_header.h"
+#include "wire/byte_order.h"
+#include "wire/packet_header.h"
 #include "tests/support/loopback_listener.h"
 
 namespace orvix::test {

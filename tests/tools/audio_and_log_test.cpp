@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tests/tools/support/stream_capture.h"
 #include "tools/recorder/audio_tone.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/message_ids.h"
-#include "media/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tests/tools/support/stream_capture.h"
 #include "tools/recorder/faults.h"

@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "link/message_ids.h"
-#include "media/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
 #include "tests/tools/support/stream_capture.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/marker_code.h"

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "link/byte_order.h"
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "link/response_bodies.h"
+#include "wire/byte_order.h"
+#include "wire/error_codes.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/response_bodies.h"
 #include "tests/tools/support/recorder_client.h"
 #include "tests/tools/support/running_recorder.h"
 

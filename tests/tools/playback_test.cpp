@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "link/response_bodies.h"
+#include "wire/error_codes.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/response_bodies.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tests/tools/support/stream_capture.h"
 #include "tools/recorder/recorder_time.h"

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "link/byte_order.h"
-#include "link/message_ids.h"
-#include "link/packed_date_time.h"
-#include "link/requests.h"
+#include "wire/byte_order.h"
+#include "wire/message_ids.h"
+#include "wire/packed_date_time.h"
+#include "wire/requests.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/playback_window.h"
 #include "tools/recorder/recorder_time.h"

@@ -26,7 +26,7 @@ constexpr int kRow = 6;  // below the magenta corner of the pictures
 class SliderTest : public testing::Test {
  protected:
   void SetUp() override {
-    slider_ = new CBitmapSlider(kId, &form_);
+    slider_ = new BitmapSlider(kId, &form_);
     slider_->move(10, 50);
     slider_->SetTrackImages(WritePicture(dir_, "rec.bmp", kPlayed, kTrackWidth, 10),
                             WritePicture(dir_, "dn.bmp", kTrack, kTrackWidth, 10));
@@ -51,7 +51,7 @@ class SliderTest : public testing::Test {
 
   QTemporaryDir dir_;
   RecordingForm form_;
-  CBitmapSlider* slider_ = nullptr;
+  BitmapSlider* slider_ = nullptr;
 };
 
 TEST_F(SliderTest, ThumbSitsAtBothEndsAndTheMiddle) {

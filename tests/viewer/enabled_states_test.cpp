@@ -66,7 +66,7 @@ TEST_F(ViewerTest, EnabledStatesAfterEachCommand) {
        Join(Join(kDateEdits, kSearchInputs), {control::kLive, control::kPlay, control::kPause}), 0},
       {"Disconnect", control::kDisconnect, {control::kConnect}, kDateEdits, 0},
   };
-  auto* slider = static_cast<CBitmapSlider*>(view().Control(control::kSlider));
+  auto* slider = static_cast<BitmapSlider*>(view().Control(control::kSlider));
   for (const Step& step : steps) {
     SCOPED_TRACE(step.command);
     if (step.id != 0) Click(step.id);

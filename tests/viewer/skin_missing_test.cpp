@@ -14,9 +14,9 @@ namespace {
 
 TEST(ViewerSetUp, MissingSkinLibraryIsReportedAndNothingIsPlaced) {
   QTemporaryDir emptyFolder;
-  COrvixView::Options options;
+  OrvixView::Options options;
   options.programFolder = emptyFolder.path();
-  CMainFrame frame(options);
+  MainFrame frame(options);
   QString shown;
   QTimer::singleShot(100, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "link/packed_date_time.h"
+#include "wire/packed_date_time.h"
 #include "link/status_texts.h"
 #include "ui/date_stepping.h"
 #include "tests/viewer/viewer_fixture.h"
@@ -23,11 +23,11 @@ TEST_F(ViewerTest, WrongPasswordIsShownAndDisconnectLeadsOut) {
   EXPECT_EQ(Status(), "ERR WRONG PASSWORD.");
   ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
   EXPECT_EQ(view().operations().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
-  EXPECT_EQ(view().decodeThread().Totals().pictures, 0u);
+  EXPECT_EQ(view().session().decoder().Totals().pictures, 0u);
   // The receive thread waits on the box; Disconnect must still end everything at once.
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
-  EXPECT_FALSE(view().connection().HasWorkers());
+  EXPECT_FALSE(view().session().connection().HasWorkers());
   EXPECT_TRUE(view().operations().OpenMessageBoxes().empty());
   EXPECT_TRUE(Enabled(control::kConnect));
 }
@@ -71,9 +71,9 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   // Freeze stops the picture; Unfreeze brings it back.
   Click(control::kFreeze);
   PumpFor(milliseconds(500));
-  const uint64_t frozenAt = view().decodeThread().Totals().pictures;
+  const uint64_t frozenAt = view().session().decoder().Totals().pictures;
   PumpFor(milliseconds(600));
-  EXPECT_EQ(view().decodeThread().Totals().pictures, frozenAt);
+  EXPECT_EQ(view().session().decoder().Totals().pictures, frozenAt);
   Click(control::kUnfreeze);
   EXPECT_TRUE(WaitForPictures(5));
 
@@ -91,10 +91,10 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   EXPECT_TRUE(Enabled(control::kPlay));
 
   // Play: recorded pictures, with go-aheads at key frames.
-  const uint64_t goAheadsBefore = view().decodeThread().Totals().goAheads;
+  const uint64_t goAheadsBefore = view().session().decoder().Totals().goAheads;
   Click(control::kPlay);
   ASSERT_TRUE(WaitForPictures(25));
-  EXPECT_GT(view().decodeThread().Totals().goAheads, goAheadsBefore);
+  EXPECT_GT(view().session().decoder().Totals().goAheads, goAheadsBefore);
   const auto played = Marker(2, 0);
   ASSERT_TRUE(played.has_value());
   EXPECT_NE(played->seconds, 0u) << "a recorded picture carries its recorded moment";
@@ -102,23 +102,25 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   // Pause: no more go-aheads, and the picture stops once what was allowed has been shown.
   Click(control::kPause);
   PumpFor(milliseconds(1200));
-  const uint64_t goAheadsPaused = view().decodeThread().Totals().goAheads;
-  const uint64_t picturesPaused = view().decodeThread().Totals().pictures;
+  const uint64_t goAheadsPaused = view().session().decoder().Totals().goAheads;
+  const uint64_t picturesPaused = view().session().decoder().Totals().pictures;
   PumpFor(milliseconds(800));
-  EXPECT_EQ(view().decodeThread().Totals().goAheads, goAheadsPaused);
-  EXPECT_EQ(view().decodeThread().Totals().pictures, picturesPaused);
+  EXPECT_EQ(view().session().decoder().Totals().goAheads, goAheadsPaused);
+  EXPECT_EQ(view().session().decoder().Totals().pictures, picturesPaused);
   Click(control::kPlay);
   EXPECT_TRUE(WaitForPictures(10));
 
   // The slider jumps to the middle of the recording.
   Click(control::kPause);
-  const RecordRange range = view().connection().dispatcher().LastRecordRange();
+  const RecordRange range = view().session().dispatcher().LastRecordRange();
   DateTimeRecord first{}, last{};
   UnpackDateTime(range.firstDate, range.firstTime, first);
   UnpackDateTime(range.lastDate, range.lastTime, last);
   const DateTimeRecord middle = TimeAtSliderPosition(first, last, 50);
-  QCoreApplication::postEvent(&view(), new SkinNotifyEvent(WM_SKINSLIDER_DROP, control::kSlider, 50));
-  ASSERT_TRUE(PumpUntil([&] { return !Enabled(control::kSearchTime); }, milliseconds(3000)));
+  // Delivered at once: the answer may come back within the next turn of the event loop.
+  SkinNotifyEvent drop(WM_SKINSLIDER_DROP, control::kSlider, 50);
+  QCoreApplication::sendEvent(&view(), &drop);
+  ASSERT_FALSE(Enabled(control::kSearchTime));
   ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kSearchTime) && Enabled(control::kPlay); }, milliseconds(10000)));
   EXPECT_EQ(Status(), status::kSuccess);
   EXPECT_EQ(Text(control::kDayEdit).toInt(), middle.day);
@@ -134,7 +136,7 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   // Disconnect and connect again.
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
-  EXPECT_FALSE(view().connection().HasWorkers());
+  EXPECT_FALSE(view().session().connection().HasWorkers());
   ConnectWith("1234");
   EXPECT_EQ(Status(), status::kConnectionSuccess);
   EXPECT_TRUE(WaitForPictures(5));
@@ -145,7 +147,7 @@ TEST_F(ViewerTest, ExitWritesTheSettingsWithoutThePassword) {
   ConnectWith("1234");
   Click(control::kExit);
   EXPECT_TRUE(PumpUntil([&] { return !frame_->isVisible(); }));
-  EXPECT_FALSE(view().connection().HasWorkers());
+  EXPECT_FALSE(view().session().connection().HasWorkers());
   QFile file(settingsDir_.filePath("info.ini"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();

@@ -36,12 +36,12 @@ std::optional<recorder::MarkerPayload> PaneMarker(const QImage& window, int layo
 void ViewerTest::StartViewer(const recorder::RecorderOptions& options) {
   recorder_ = std::make_unique<RunningRecorder>(options);
   ASSERT_TRUE(recorder_->listening());
-  COrvixView::Options o;
+  OrvixView::Options o;
   o.settingsFile = settingsDir_.filePath("info.ini");
   o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
   o.searchPause = std::chrono::milliseconds(100);
   o.exitPause = std::chrono::milliseconds(0);
-  frame_ = std::make_unique<CMainFrame>(o);
+  frame_ = std::make_unique<MainFrame>(o);
   ASSERT_TRUE(frame_->view().InitialUpdate());
   frame_->show();
   Type(control::kAddressEdit, "127.0.0.1");
@@ -69,6 +69,9 @@ void ViewerTest::Click(int id) {
   QWidget* w = view().Control(id);
   ASSERT_NE(w, nullptr) << id;
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+  // What the click started on a timer (entering search, the connection's reset) runs its
+  // course, as it does before the operator's next look at the form.
+  PumpUntil([&] { return !view().IsBusy(); }, std::chrono::milliseconds(5000));
 }
 
 bool ViewerTest::Enabled(int id) const { return frame_->view().Control(id)->isEnabled(); }
@@ -80,8 +83,8 @@ void ViewerTest::ConnectWith(const QString& password) {
 }
 
 bool ViewerTest::WaitForPictures(int count) {
-  const uint64_t from = view().decodeThread().Totals().pictures;
-  return PumpUntil([&] { return view().decodeThread().Totals().pictures >= from + static_cast<uint64_t>(count); },
+  const uint64_t from = view().session().decoder().Totals().pictures;
+  return PumpUntil([&] { return view().session().decoder().Totals().pictures >= from + static_cast<uint64_t>(count); },
                    std::chrono::milliseconds(10000));
 }
 

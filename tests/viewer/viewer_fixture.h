@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/event_pump.h"
+#include "tools/headless/event_pump.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/marker_code.h"
 #include "ui/form_controls.h"
@@ -46,11 +46,11 @@ class ViewerTest : public ::testing::Test {
   bool WaitForPictures(int count);
   std::optional<recorder::MarkerPayload> Marker(int layout, int slot);
   bool WaitForMarker(int layout, int slot, uint32_t channel);
-  COrvixView& view() { return frame_->view(); }
+  OrvixView& view() { return frame_->view(); }
 
   QTemporaryDir settingsDir_;
   std::unique_ptr<RunningRecorder> recorder_;
-  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<MainFrame> frame_;
 };
 
 }  // namespace orvix::test

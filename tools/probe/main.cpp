@@ -12,8 +12,7 @@
 
 #include "link/control_ids.h"
 #include "link/status_texts.h"
-#include "media/decode_thread.h"
-#include "tools/client/headless_link.h"
+#include "tools/headless/headless_client.h"
 
 namespace {
 
@@ -48,12 +47,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   using namespace orvix;
 
-  HeadlessView view;
-  HeadlessLink link(view, args);
-  LinkState& state = link.state();
-  Connection& connection = link.connection();
-  DecodeThread decode(connection.records(), connection.decodeEvent());
-  connection.SetDecodeWorker(&decode);
+  Session::Options options;
+  options.decodePictures = false;  // the probe counts records; it shows no picture
+  HeadlessClient client(args, options);
+  HeadlessView& view = client.view();
+  Session& session = client.session();
+  ViewState& state = session.state();
+  Connection& connection = session.connection();
+  DecodeThread& decode = session.decoder();
 
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     if (!(failed || timedOut || done)) return;
     poll.stop();
 
-    const TimeManager::Rules rules = connection.clock().Snapshot();
+    const RecorderClock::Rules rules = session.clock().Snapshot();
     std::printf("recorder clock: zone offset %d min, daylight saving %s (start %u/%u/%u/%u %02u:00, end %u/%u/%u/%u %02u:00, shift %d min)\n",
                 rules.zoneOffset, rules.dstEnabled ? "on" : "off", rules.dstStartMonth, rules.dstStartWeek,
                 rules.dstStartWeekday, rules.dstStartDay, rules.dstStartHour, rules.dstEndMonth, rules.dstEndWeek,
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     if (timedOut && !failed) std::printf("no live video within 15 s\n");
     exitCode = (done && !failed && end.records > 0) ? 0 : 1;
     connection.Disconnect();
-    app.quit();
+    connection.WhenIdle([&app] { app.quit(); });
   });
 
   connection.Connect();

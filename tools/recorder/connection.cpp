@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "link/packet_header.h"
+#include "wire/packet_header.h"
 
 namespace orvix::recorder {
 

@@ -5,7 +5,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "media/media_record.h"
+#include "wire/media_record.h"
 
 namespace orvix::recorder {
 

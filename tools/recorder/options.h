@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "link/response_bodies.h"
+#include "wire/response_bodies.h"
 
 namespace orvix::recorder {
 

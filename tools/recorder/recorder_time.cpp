@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "link/packed_date_time.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix::recorder {
 namespace {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "link/message_ids.h"
-#include "link/requests.h"
+#include "wire/message_ids.h"
+#include "wire/requests.h"
 
 namespace orvix::recorder {
 namespace {

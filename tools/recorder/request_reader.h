@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/packet_header.h"
+#include "wire/packet_header.h"
 
 namespace orvix::recorder {
 

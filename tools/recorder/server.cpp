@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "link/byte_order.h"
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/packet_header.h"
+#include "wire/byte_order.h"
+#include "wire/error_codes.h"
+#include "wire/message_ids.h"
+#include "wire/packet_header.h"
 #include "tools/recorder/recorder_time.h"
 #include "tools/recorder/session.h"
 

@@ -1,11 +1,11 @@
 #include "tools/recorder/session.h"
 
-#include "link/byte_order.h"
-#include "link/channel_group.h"
-#include "link/error_codes.h"
-#include "link/message_ids.h"
-#include "link/requests.h"
-#include "link/response_bodies.h"
+#include "wire/byte_order.h"
+#include "wire/channel_group.h"
+#include "wire/error_codes.h"
+#include "wire/message_ids.h"
+#include "wire/requests.h"
+#include "wire/response_bodies.h"
 #include "tools/recorder/recorder_time.h"
 
 namespace orvix::recorder {

@@ -1,8 +1,8 @@
 #include "tools/recorder/stream_producer.h"
 
-#include "link/message_ids.h"
-#include "media/media_record.h"
-#include "media/stream_info_record.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
+#include "wire/stream_info_record.h"
 #include "tools/recorder/picture_painter.h"
 #include "tools/recorder/recorder_time.h"
 

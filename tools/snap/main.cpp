@@ -11,10 +11,9 @@
 #include <string>
 
 #include "link/status_texts.h"
-#include "media/decode_thread.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
-#include "tools/client/headless_link.h"
+#include "tools/headless/headless_client.h"
 
 namespace {
 
@@ -27,19 +26,6 @@ void PrintUsage() {
       "writes the display to FILE.png (default orvix-snap.png) and disconnects. Exit status 0\n"
       "only when the picture was written.\n");
 }
-
-// The headless view, with the camera titles going to the display as the viewer's do.
-class SnapView : public orvix::HeadlessView {
- public:
-  explicit SnapView(orvix::DisplayManager& display) : display_(display) {}
-  void SetChannelTitles(const std::array<orvix::CameraTitle, orvix::kTitleCount>& titles) override {
-    HeadlessView::SetChannelTitles(titles);
-    for (int i = 0; i < static_cast<int>(titles.size()); ++i) display_.SetTitle(i, titles[i].data());
-  }
-
- private:
-  orvix::DisplayManager& display_;
-};
 
 }  // namespace
 
@@ -70,17 +56,21 @@ int main(int argc, char** argv) {
   if (layout == 1) display.SetLayout(1, &paneChannel);
   else display.SetLayout(2, allFour);
 
-  SnapView view(display);
-  HeadlessLink link(view, args);
-  LinkState& state = link.state();
-  Connection& connection = link.connection();
-  Dispatcher& dispatcher = connection.dispatcher();
-  DecodeThread decode({connection.records(), connection.decodeEvent(), state, connection.parameterSets(),
-                       connection.clock(), connection, [&dispatcher] { return dispatcher.StreamTime(); }});
   DisplayPresenter presenter(display);
-  decode.SetPresenter(&presenter);
-  decode.SetProblemReporter([](const std::string& problem) { std::printf("decode: %s\n", problem.c_str()); });
-  connection.SetDecodeWorker(&decode);
+  Session::Options options;
+  options.presenter = &presenter;
+  options.pauses = {std::chrono::milliseconds(200), std::chrono::milliseconds(0)};
+  HeadlessClient client(args, options);
+  HeadlessView& view = client.view();
+  // The camera titles go to the display as the viewer's do.
+  view.onTitles = [&display](const std::array<CameraTitle, kTitleCount>& titles) {
+    for (size_t i = 0; i < titles.size(); ++i) display.SetTitle(static_cast<int>(i), titles[i].data());
+  };
+  Session& session = client.session();
+  ViewState& state = session.state();
+  Connection& connection = session.connection();
+  const Dispatcher& dispatcher = session.dispatcher();
+  DecodeThread& decode = session.decoder();
 
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
@@ -98,7 +88,7 @@ int main(int argc, char** argv) {
     if (!groupAsked && state.channelCount.load() != 0) {
       // As the operator's channel button does in live mode.
       state.channelGroup = static_cast<uint32_t>(group);
-      connection.Send(BuildLiveStartRequest(group));
+      session.Send(BuildLiveStartRequest(group));
       groupAsked = true;
     }
     const uint64_t pictures = decode.Totals().pictures;
@@ -120,9 +110,8 @@ int main(int argc, char** argv) {
     } else if (timedOut && !failed) {
       std::printf("no pictures of group %d within 30 s\n", group + 1);
     }
-    connection.SetPauses({std::chrono::milliseconds(200), std::chrono::milliseconds(0)});
     connection.Disconnect();
-    app.quit();
+    connection.WhenIdle([&app] { app.quit(); });
   });
 
   connection.Connect();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "tools/headless/event_pump.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
@@ -43,24 +43,9 @@ ProcessFigures ReadFigures() {
   return f;
 }
 
-template <typename Done>
-bool PumpUntil(Done done, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-void PumpFor(std::chrono::milliseconds duration) {
-  PumpUntil([] { return false; }, duration);
-}
-
 class Soak {
  public:
-  Soak(COrvixView& view, uint16_t port) : view_(view) {
+  Soak(OrvixView& view, uint16_t port) : view_(view) {
     Edit(control::kAddressEdit)->setText("127.0.0.1");
     Edit(control::kPortEdit)->setText(QString::number(port));
     Edit(control::kIdEdit)->setText("admin");
@@ -81,7 +66,7 @@ class Soak {
     view_.OnCommand(control::kPlay);
     if (!Pictures(3)) return "playback pictures";
     view_.OnCommand(control::kDisconnect);
-    if (view_.connection().HasWorkers()) return "disconnect";
+    if (view_.session().connection().HasWorkers()) return "disconnect";
     return "";
   }
 
@@ -89,7 +74,7 @@ class Soak {
     view_.OnCommand(control::kConnect);
     return PumpUntil([&] { return Status() == "CONNECTION SUCCESS"; }, std::chrono::seconds(10)) && Pictures(3);
   }
-  uint64_t PicturesShown() const { return view_.decodeThread().Totals().pictures; }
+  uint64_t PicturesShown() const { return view_.session().decoder().Totals().pictures; }
   QString Status() const { return static_cast<QLabel*>(view_.Control(control::kStatusText))->text(); }
 
  private:
@@ -98,7 +83,7 @@ class Soak {
     const uint64_t from = PicturesShown();
     return PumpUntil([&] { return PicturesShown() >= from + static_cast<uint64_t>(n); }, std::chrono::seconds(10));
   }
-  COrvixView& view_;
+  OrvixView& view_;
 };
 
 void PrintRow(const char* phase, long step, double seconds, const ProcessFigures& f) {
@@ -140,11 +125,11 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir settings;
-  COrvixView::Options viewOptions;
+  OrvixView::Options viewOptions;
   viewOptions.settingsFile = settings.filePath("info.ini");
   viewOptions.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
   viewOptions.searchPause = std::chrono::milliseconds(50);
-  CMainFrame frame(viewOptions);
+  MainFrame frame(viewOptions);
   if (!frame.view().InitialUpdate()) return 1;
   frame.show();
   Soak soak(frame.view(), recorder.port());

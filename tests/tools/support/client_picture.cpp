@@ -7,7 +7,7 @@ extern "C" {
 
 #include <cstring>
 
-#include "media/media_record.h"
+#include "wire/media_record.h"
 #include "render/color_converter.h"
 
 namespace orvix::test {
@@ -65,7 +65,7 @@ std::optional<ClientFrame> ClientDecoder::OnVideoRecord(const std::vector<uint8_
   if (avcodec_receive_frame(context_, frame_) < 0) return std::nullopt;
 
   const int w = frame_->width, hgt = frame_->height;
-  CColorConverter converter;
+  ColorConverter converter;
   if (!converter.AllocateBuffers(w, hgt)) return std::nullopt;
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
@@ -74,7 +74,7 @@ std::optional<ClientFrame> ClientDecoder::OnVideoRecord(const std::vector<uint8_
   ClientFrame f;
   f.width = w;
   f.height = hgt;
-  const size_t field = CColorConverter::FieldImageBytes(w, hgt);
+  const size_t field = ColorConverter::FieldImageBytes(w, hgt);
   f.bgr.resize(2 * field);
   std::memcpy(f.bgr.data(), odd, field);
   std::memcpy(f.bgr.data() + field, even, field);

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "media/parameter_sets.h"
-#include "media/stream_info_record.h"
+#include "wire/parameter_sets.h"
+#include "wire/stream_info_record.h"
 #include "tools/recorder/marker_code.h"
 
 struct AVCodecContext;

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "link/byte_order.h"
-#include "link/message_ids.h"
+#include "wire/byte_order.h"
+#include "wire/message_ids.h"
 
 namespace orvix::test {
 

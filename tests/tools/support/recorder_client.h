@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "link/packet_header.h"
-#include "link/requests.h"
+#include "wire/packet_header.h"
+#include "wire/requests.h"
 
 namespace orvix::test {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "media/media_record.h"
+#include "wire/media_record.h"
 #include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/recorder_client.h"
 

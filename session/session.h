@@ -1,0 +1,98 @@
+#pragma once
+// Session: one connection's whole pipeline, owned and wired in one place. It holds the byte and
+// record queues, the recorder clock, the parameter sets, the socket, the dispatcher and its
+// receive thread, the decode thread, the audio player and the connection that drives their
+// life, and connects them: the dispatcher queues records for the decode thread and sends its
+// requests through the connection, the decode thread hands pictures to the presenter and sound
+// to the audio player, the window timers tick the connection. The viewer, every command-line
+// tool, the tests and the benchmarks build their link from this one object.
+//
+// The form's side stays outside: the session acts on it only through the view operations it is
+// given, and keeps the view state that the form's commands set and the workers read.
+//
+// Lives on the window thread (the thread whose event loop runs its timers and queued calls),
+// from before the first Connect to after the last reset; its destructor ends a connection still
+// in use at once. Requests may be sent from any thread.
+
+#include <chrono>
+#include <memory>
+
+#include "link/connection.h"
+#include "link/dispatcher.h"
+#include "link/receive_thread.h"
+#include "link/recorder_socket.h"
+#include "link/request_sender.h"
+#include "link/timer_service.h"
+#include "link/view_operations.h"
+#include "link/view_state.h"
+#include "media/audio_device.h"
+#include "media/audio_player.h"
+#include "media/decode_thread.h"
+#include "media/frame_presenter.h"
+#include "wire/auto_reset_event.h"
+#include "wire/byte_queue.h"
+#include "wire/parameter_sets.h"
+#include "wire/record_queue.h"
+#include "wire/recorder_clock.h"
+
+namespace orvix {
+
+class Session final : public RequestSender, private DispatcherEvents {
+ public:
+  struct Options {
+    // Where decoded pictures go; none: they are decoded and dropped.
+    FramePresenter* presenter = nullptr;
+    // false: the decode thread only counts the records it takes (tools that need no picture).
+    bool decodePictures = true;
+    // The sound output; none: no sound device, so sound records are dropped.
+    AudioDevice* audioDevice = nullptr;
+    // The window timers; none: real timers on this thread's event loop.
+    TimerService* timers = nullptr;
+    Connection::Pauses pauses{};
+  };
+
+  Session(ViewOperations& view, const Options& options);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // RequestSender: one whole request through the connection, from any thread; never waits.
+  bool Send(const Request& request) override;
+
+  ViewState& state() { return state_; }
+  Connection& connection() { return connection_; }
+  const Dispatcher& dispatcher() const { return dispatcher_; }
+  DecodeThread& decoder() { return decoder_; }
+  AudioPlayer& audio() { return audio_; }
+  RecorderClock& clock() { return clock_; }
+  const ByteQueue& bytes() const { return bytes_; }
+  const RecordQueue& records() const { return records_; }
+  const ParameterSets& parameterSets() const { return parameterSets_; }
+  RecorderSocket& socket() { return socket_; }
+
+ private:
+  // DispatcherEvents: the dispatcher's asks, passed to the connection.
+  void StartKeepAlive() override { connection_.StartKeepAlive(); }
+  void StopProgressIndicator() override { connection_.StopProgressIndicator(); }
+  void FramingLost() override { connection_.FramingLost(); }
+
+  ViewOperations& view_;
+  ViewState state_;
+  RecorderClock clock_;
+  ParameterSets parameterSets_;
+  ByteQueue bytes_;
+  RecordQueue records_;
+  AutoResetEvent recordsReady_;
+  RecorderSocket socket_;
+  std::unique_ptr<TimerService> ownTimers_;
+  TimerService& timers_;
+  std::unique_ptr<AudioDevice> ownAudioDevice_;
+  AudioPlayer audio_;
+  Dispatcher dispatcher_;
+  ReceiveThread receiver_;
+  DecodeThread decoder_;
+  // Last, so it goes first, while everything it drives still exists.
+  Connection connection_;
+};
+
+}  // namespace orvix

@@ -1,0 +1,257 @@
+#include "session/session.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "link/control_ids.h"
+#include "wire/message_ids.h"
+#include "wire/media_record.h"
+#include "tools/headless/event_pump.h"
+#include "tests/support/link_fixture.h"
+#include "tests/support/scripted_recorder.h"
+
+namespace orvix {
+namespace {
+
+using test::Message;
+using test::ScriptedRecorder;
+
+class FakeTimers : public TimerService {
+ public:
+  void StartTimer(int id, int periodMs) override { running[id] = periodMs, ++starts[id]; }
+  void StopTimer(int id) override { running.erase(id); }
+  std::map<int, int> running;  // id -> period
+  std::map<int, int> starts;
+};
+
+std::vector<uint8_t> Body16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8), 0, 0}; }
+
+// A recorder that logs in anyone with password "pw" and streams three frames on live start.
+std::vector<uint8_t> Answer(uint16_t id, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out;
+  auto add = [&](const std::vector<uint8_t>& m) { out.insert(out.end(), m.begin(), m.end()); };
+  switch (id) {
+    case REQ_LOGIN:
+      if (std::string(reinterpret_cast<const char*>(body.data()) + 40) == "pw") add(Message(ACK, Body16(REQ_LOGIN)));
+      else add(Message(RSP_ERROR, Body16(3)));
+      break;
+    case REQ_TIME_INFO: {
+      uint8_t t[kTimeInfoBodySize];
+      WriteTimeInfo(TimeInfo{}, t);
+      add(Message(RSP_TIME_INFO, {t, t + sizeof t}));
+      break;
+    }
+    case REQ_DEVICE_INFO: {
+      uint8_t d[kDeviceInfoBodySize];
+      WriteDeviceInfo({16, 0}, d);
+      add(Message(RSP_DEVICE_INFO, {d, d + sizeof d}));
+      break;
+    }
+    case REQ_LIVE_START:
+      for (uint32_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> payload, record;
+        const uint8_t unit[] = {0x65, 1, 2, 3};
+        AppendLengthPrefixedUnit(payload, unit, sizeof unit);
+        WriteMediaRecord({kStreamTypeVideo, 0, i == 0 ? SAMPLE_SYNC_POINT : 0u, i * 3003, true}, payload.data(),
+                         payload.size(), record);
+        add(Message(RSP_LIVE_MEDIA, record));
+      }
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+// The session as the tools build it: a decode thread that only counts, no reset pauses.
+Session::Options CountingSession(TimerService& timers) {
+  return {nullptr, false, nullptr, &timers, {std::chrono::milliseconds(0), std::chrono::milliseconds(0)}};
+}
+
+struct ConnectionFixture : ::testing::Test {
+  HeadlessView view;
+  FakeTimers timers;
+  Session session{view, CountingSession(timers)};
+  Connection& connection = session.connection();
+  DecodeThread& decode = session.decoder();
+
+  void SetUp() override {
+    view.connectFields = {"127.0.0.1", "", "admin"};
+    view.loginId = "admin";
+    view.loginPassword = "pw";
+  }
+
+  void ConnectTo(uint16_t port) {
+    view.connectFields.portText = std::to_string(port);
+    connection.Connect();
+  }
+
+  bool StatusIs(const std::string& text) {
+    return PumpUntil([&] { return view.Status() == text; });
+  }
+};
+
+TEST_F(ConnectionFixture, ConnectValidatesItsFields) {
+  struct Case {
+    ConnectFields fields;
+    const char* hint;
+  } cases[] = {
+      {{"", "9000", ""}, "Insert IP address"},
+      {{"127.0.0.1", "9000", ""}, "Insert ID"},
+      {{"127.0.0.1", "abc", "admin"}, "Insert port number"},
+      {{"127.0.0.1", "0", "admin"}, "Insert port number"},
+      {{"127.0.0.1", "70000", "admin"}, "Insert port number"},
+  };
+  for (const Case& c : cases) {
+    HeadlessView v;
+    FakeTimers t;
+    Session s(v, CountingSession(t));
+    v.connectFields = c.fields;
+    s.connection().Connect();
+    EXPECT_EQ(v.MessageBoxes(), std::vector<std::string>{c.hint});
+    EXPECT_EQ(v.Status(), "CONNECTION FAILURE");
+    EXPECT_TRUE(v.IsEnabled(control::kConnect));
+    EXPECT_FALSE(s.bytes().IsOpen());
+  }
+}
+
+TEST_F(ConnectionFixture, LoginChainLiveKeepAliveAndDisconnect) {
+  ScriptedRecorder recorder(Answer);
+  ConnectTo(recorder.port());
+  EXPECT_EQ(view.Status(), "PLEASE WAIT...");
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  EXPECT_EQ(view.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", "CONNECTION SUCCESS"}));
+  EXPECT_EQ(decode.Totals().keyFrames, 1u);
+  EXPECT_FALSE(view.IsEnabled(control::kConnect));
+  EXPECT_EQ(view.ChannelButtons(), 16u);
+  // The login's acceptance reaches the window thread as a queued call.
+  ASSERT_TRUE(PumpUntil([&] { return timers.running.count(timer::TIMER_KEEPALIVE) == 1; }));
+  EXPECT_EQ(timers.running[timer::TIMER_KEEPALIVE], 30000);
+  EXPECT_EQ(recorder.Received(),
+            (std::vector<uint16_t>{REQ_LOGIN, REQ_TIME_INFO, REQ_DEVICE_INFO, REQ_LIVE_START}));
+
+  // Keep-alive ticks send REQ_KEEP_ALIVE while logged in; other timer ids change nothing.
+  connection.OnTimer(timer::TIMER_KEEPALIVE);
+  connection.OnTimer(timer::TIMER_KEEPALIVE);
+  connection.OnTimer(999);
+  ASSERT_TRUE(PumpUntil([&] { return recorder.Received().size() == 6; }));
+  EXPECT_EQ(recorder.Received().back(), REQ_KEEP_ALIVE);
+
+  connection.Disconnect();
+  EXPECT_EQ(view.Status(), "DISCONNECTED");
+  EXPECT_FALSE(connection.HasWorkers());
+  EXPECT_TRUE(session.records().IsEmpty());
+  EXPECT_FALSE(session.bytes().IsOpen());
+  EXPECT_EQ(timers.running.count(timer::TIMER_KEEPALIVE), 0u);
+  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_EQ(view.DisplayResets(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return recorder.Received().size() == 7; }));
+  EXPECT_EQ(recorder.Received().back(), REQ_LIVE_STOP);
+
+  // After a keep-alive tick with no connection nothing is sent.
+  connection.OnTimer(timer::TIMER_KEEPALIVE);
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(recorder.Received().size(), 7u);
+}
+
+TEST_F(ConnectionFixture, WrongPasswordShowsTheRecordersText) {
+  ScriptedRecorder recorder(Answer);
+  view.loginPassword = "nope";
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(StatusIs("ERR WRONG PASSWORD."));
+  EXPECT_EQ(view.MessageBoxes(), std::vector<std::string>{"ERR WRONG PASSWORD."});
+  EXPECT_TRUE(connection.IsEstablished());  // stays open until the operator disconnects
+  connection.Disconnect();
+}
+
+TEST_F(ConnectionFixture, RecorderClosingResetsAndConnectWorksAgain) {
+  ScriptedRecorder recorder(Answer);
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  recorder.CloseClient();
+  ASSERT_TRUE(StatusIs("CONNECTION FAILURE"));
+  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_FALSE(connection.HasWorkers());
+  EXPECT_TRUE(session.records().IsEmpty());
+
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 6; }));
+  EXPECT_EQ(recorder.Accepted(), 2);
+  connection.Disconnect();
+}
+
+TEST_F(ConnectionFixture, RefusedConnectionIsReported) {
+  uint16_t freePort;
+  {
+    ScriptedRecorder probe(Answer);
+    freePort = probe.port();
+  }
+  ConnectTo(freePort);
+  ASSERT_TRUE(StatusIs("CONNECTION FAILURE"));
+  EXPECT_FALSE(connection.HasWorkers());
+  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+}
+
+TEST_F(ConnectionFixture, UnframeableBodyResetsTheConnection) {
+  ScriptedRecorder recorder([](uint16_t id, const std::vector<uint8_t>&) {
+    return id == REQ_LOGIN ? Message(RSP_LIVE_MEDIA, {0, 0, 0, 0}, 0x40000000) : std::vector<uint8_t>{};
+  });
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(StatusIs("CONNECTION FAILURE"));
+  EXPECT_FALSE(connection.HasWorkers());
+}
+
+TEST_F(ConnectionFixture, SilentRecorderStillDisconnectsPromptly) {
+  ScriptedRecorder recorder([](uint16_t, const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; });
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return connection.HasWorkers(); }));
+  connection.Disconnect();  // returns although the recorder never answered
+  EXPECT_FALSE(connection.HasWorkers());
+}
+
+int CountEntries(const char* dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir)) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
+  ScriptedRecorder recorder(Answer);
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  connection.Disconnect();
+  const int threads = CountEntries("/proc/self/task");
+  const int fds = CountEntries("/proc/self/fd");
+  for (int cycle = 0; cycle < 25; ++cycle) {
+    const uint64_t before = decode.Totals().records;
+    ConnectTo(recorder.port());
+    ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == before + 3; })) << cycle;
+    connection.Disconnect();
+  }
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
+}
+
+TEST_F(ConnectionFixture, ProgressDotsGrowRestartAndStop) {
+  connection.StartProgress();
+  EXPECT_EQ(timers.running[timer::TIMER_PROGRESS], 100);
+  for (int i = 0; i < 13; ++i) connection.OnTimer(timer::TIMER_PROGRESS);
+  EXPECT_EQ(view.Progress().size(), 39u);
+  EXPECT_EQ(view.Status(), "PLEASE WAIT...");
+  EXPECT_EQ(view.ChannelButtons(), 0u);
+  connection.OnTimer(timer::TIMER_PROGRESS);  // the 14th tick starts a new row
+  EXPECT_EQ(view.Progress(), u" . ");
+  for (int i = 14; i < 600; ++i) connection.OnTimer(timer::TIMER_PROGRESS);
+  EXPECT_EQ(timers.running.count(timer::TIMER_PROGRESS), 0u);  // stopped by its 600th tick
+  EXPECT_EQ(view.Progress(), u"");
+  connection.OnTimer(timer::TIMER_PROGRESS);  // ignored once stopped
+  EXPECT_EQ(view.Progress(), u"");
+}
+
+}  // namespace
+}  // namespace orvix

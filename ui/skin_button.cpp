@@ -1,0 +1,107 @@
+#include "ui/skin_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "skinlib/skin_image.h"
+#include "ui/skin_notify_event.h"
+
+namespace orvix {
+namespace {
+
+void LoadSlot(QImage& slot, const QString& path) {
+  if (!slot.isNull() || path.isEmpty()) return;
+  slot = LoadSkinPicture(path);
+}
+
+}  // namespace
+
+SkinButton::SkinButton(int controlId, QWidget* parent)
+    : QAbstractButton(parent), controlId_(controlId) {
+  // Hover is tracked on every move, not only while a button is held.
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SkinButton::SetBitmaps(const QString& disabled, const QString& down, const QString& normal,
+                             const QString& over) {
+  LoadSlot(normal_, normal);
+  LoadSlot(disabled_, disabled.isEmpty() ? normal : disabled);
+  LoadSlot(over_, over);
+  LoadSlot(down_, down);
+  bitmapsSet_ = true;
+  update();
+}
+
+void SkinButton::ShowStateImage(int index) {
+  if (state_ == kDisabled) return;
+  shownOnce_ = index;
+  repaint();
+}
+
+QSize SkinButton::sizeHint() const {
+  return normal_.isNull() ? QSize(16, 16) : normal_.size();
+}
+
+int SkinButton::StateFromFlags() const {
+  if (isDown()) return kDown;
+  if (hasFocus()) return kOver;
+  if (!isEnabled()) return kDisabled;
+  return kNormal;
+}
+
+const QImage& SkinButton::ImageOf(int index) const {
+  switch (index) {
+    case kDown: return down_;
+    case kOver: return over_;
+    case kDisabled: return disabled_;
+    default: return normal_;
+  }
+}
+
+void SkinButton::paintEvent(QPaintEvent*) {
+  int index = state_;
+  if (shownOnce_ >= 0) {
+    index = shownOnce_;
+    shownOnce_ = -1;
+  } else if (bitmapsSet_) {
+    state_ = StateFromFlags();
+    index = state_;
+  }
+  const QImage* image = &ImageOf(index);
+  if (image->isNull()) image = lastDrawn_;
+  if (!image || image->isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, *image);
+  lastDrawn_ = image;
+}
+
+void SkinButton::mouseMoveEvent(QMouseEvent* event) {
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  QAbstractButton::mouseMoveEvent(event);
+  PostSkinNotify(this, WM_SKINBTN_HOVER, controlId_, 0);
+}
+
+void SkinButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractButton::mousePressEvent(event);
+    return;
+  }
+  state_ = kDown;
+  QAbstractButton::mousePressEvent(event);
+  PostSkinNotify(this, WM_SKINBTN_PRESSED, controlId_, 0);
+}
+
+void SkinButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) state_ = kOver;
+  QAbstractButton::mouseReleaseEvent(event);
+  update();
+}
+
+void SkinButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  state_ = kNormal;
+  update();
+}
+
+}  // namespace orvix
