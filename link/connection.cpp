@@ -72,7 +72,7 @@ void Connection::PostForThisConnection(std::function<void()> work) {
   const uint64_t generation = generation_.load();
   windowWork_->Post([this, generation, work = std::move(work)] {
     if (generation == generation_.load()) work();
-    else qCDebug(lcLink) << "dropped work of an earlier connection" << generation << generation_.load();
+    else qCDebug(lcLink) << "a queued call of a connection already reset is dropped";
   });
 }
 

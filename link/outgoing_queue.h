@@ -29,7 +29,7 @@ class OutgoingQueue {
   // socket takes nothing now, negative on an error), until all are written or the writer
   // stops. Returns the writer's error, or 0.
   template <typename Write>
-  long Drain(Write write, Clock::time_point now) {
+  long Drain(Write&& write, Clock::time_point now) {
     while (sent_ < bytes_.size()) {
       const long taken = write(bytes_.data() + sent_, bytes_.size() - sent_);
       if (taken < 0) return taken;

@@ -43,6 +43,11 @@ bool RecorderSocket::IsOpen() const {
   return fd_ >= 0;
 }
 
+size_t RecorderSocket::WaitingBytes() const {
+  std::lock_guard guard(lock_);
+  return outgoing_.Waiting();
+}
+
 void RecorderSocket::ConnectTo(const std::string& host, uint16_t port) {
   Shutdown();
   Close();
@@ -187,7 +192,9 @@ RecorderSocket::PumpResult RecorderSocket::Pump(ByteQueue& bytes, std::chrono::m
   const uint32_t room = bytes.FreeSpace();
   pollfd watch[2] = {{fd, static_cast<short>((room > 0 ? POLLIN : 0) | (wantWrite ? POLLOUT : 0)), 0},
                      {wakeFd_, POLLIN, 0}};
-  const int ready = ::poll(watch, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+  // With nothing to write, only bytes or a wake end the wait; with requests waiting, the wait
+  // is bounded so a recorder that takes nothing is found out.
+  const int ready = ::poll(watch, wakeFd_ >= 0 ? 2 : 1, wantWrite || wakeFd_ < 0 ? static_cast<int>(timeout.count()) : -1);
   if (ready < 0 && errno != EINTR) {
     result.lost = true;
     result.error = errno;

@@ -72,8 +72,9 @@ class RecorderSocket {
     int error = 0;               // errno of a broken link (0 for an orderly close)
     bool sendStalled = false;
   };
-  // Receive thread: waits at most `timeout` for bytes to read, room to write the outgoing
-  // queue, or a Wake; then reads what fits in `bytes` and writes what the socket takes.
+  // Receive thread: waits for bytes to read, room to write the outgoing queue, or a Wake (at
+  // most `timeout` while requests wait to be written); then reads what fits in `bytes` and
+  // writes what the socket takes.
   PumpResult Pump(ByteQueue& bytes, std::chrono::milliseconds timeout);
   // Receive thread, after the link was lost: waits for a Wake (or the timeout) only.
   void WaitForWake(std::chrono::milliseconds timeout);
@@ -82,6 +83,8 @@ class RecorderSocket {
 
   bool IsConnected() const { return connected_.load(); }
   bool IsOpen() const;
+  // Request bytes still waiting for the socket to take them.
+  size_t WaitingBytes() const;
   void SetSendStallLimit(std::chrono::milliseconds limit) { sendStallLimit_ = limit; }
 
  private:

@@ -3,9 +3,15 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "link/control_ids.h"
+#include "wire/byte_order.h"
+#include "wire/requests.h"
 #include "wire/message_ids.h"
 #include "wire/media_record.h"
 #include "tools/headless/event_pump.h"
@@ -251,6 +257,117 @@ TEST_F(ConnectionFixture, ProgressDotsGrowRestartAndStop) {
   EXPECT_EQ(view.Progress(), u"");
   connection.OnTimer(timer::TIMER_PROGRESS);  // ignored once stopped
   EXPECT_EQ(view.Progress(), u"");
+}
+
+
+// Requests sent at once from the window, receive and decode threads while the recorder is not
+// reading pile up in the outgoing queue; none of them waits, and once the recorder reads again
+// every request arrives whole, each thread's in the order it sent them.
+TEST_F(ConnectionFixture, RequestsFromThreeThreadsQueueAndArriveWholeInOrder) {
+  ScriptedRecorder recorder(Answer);
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  const size_t before = recorder.Received().size();
+  recorder.SetReading(false);
+
+  // Each thread sends until the queue holds bytes the socket would not take, and a little more.
+  std::atomic<bool> queued{false};
+  uint32_t sent[4] = {0, 0, 0, 0};
+  auto sendAll = [&](uint32_t thread) {
+    uint32_t extra = 0;
+    for (uint32_t& seq = sent[thread]; seq < 400000 && extra < 300; ++seq) {
+      ASSERT_TRUE(session.Send(BuildSearchTimeRequest(thread, seq)));
+      if (queued || session.socket().WaitingBytes() > 0) queued = true, ++extra;
+    }
+  };
+  std::thread receiveSide(sendAll, 1), decodeSide(sendAll, 2);
+  sendAll(3);
+  receiveSide.join();
+  decodeSide.join();
+  ASSERT_TRUE(queued) << "the socket took everything: the queue was never used";
+
+  recorder.SetReading(true);
+  const uint32_t total = sent[1] + sent[2] + sent[3];
+  ASSERT_TRUE(PumpUntil([&] { return recorder.Received().size() == before + total; }, std::chrono::seconds(20)));
+  uint32_t next[4] = {0, 0, 0, 0};
+  for (const auto& [id, body] : recorder.ReceivedRequests()) {
+    if (id != REQ_SEARCH_TIME) continue;
+    ASSERT_EQ(body.size(), 16u);  // a search request body: date, time and eight reserved bytes
+    const uint32_t thread = ReadU32LE(body.data());
+    ASSERT_GE(thread, 1u);
+    ASSERT_LE(thread, 3u);
+    ASSERT_EQ(ReadU32LE(body.data() + 4), next[thread]) << "thread " << thread;
+    ++next[thread];
+  }
+  for (uint32_t thread = 1; thread <= 3; ++thread) EXPECT_EQ(next[thread], sent[thread]) << "thread " << thread;
+  EXPECT_EQ(session.socket().WaitingBytes(), 0u);
+  EXPECT_EQ(view.Status(), "CONNECTION SUCCESS");
+  connection.Disconnect();
+}
+
+// A recorder that takes no request for the stall limit is given up like one that closed, while
+// the operator's requests keep coming.
+TEST_F(ConnectionFixture, RecorderThatStopsReadingIsReset) {
+  ScriptedRecorder recorder(Answer);
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  session.socket().SetSendStallLimit(std::chrono::milliseconds(300));
+  recorder.SetReading(false);
+  bool queued = false;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (int i = 0; i < 200; ++i) session.Send(BuildLoginRequest("admin", "pw"));
+        queued = queued || session.socket().WaitingBytes() > 0;
+        return view.Status() == "CONNECTION FAILURE";
+      },
+      std::chrono::seconds(20)));
+  EXPECT_TRUE(queued);
+  EXPECT_FALSE(connection.HasWorkers());
+  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+
+  recorder.SetReading(true);
+  session.socket().SetSendStallLimit(RecorderSocket::kSendStallLimit);
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 6; }));
+  connection.Disconnect();
+}
+
+// The reset keeps its order and its pauses as steps of the event loop: Disconnect returns at
+// once, the receive thread goes after the first pause, the display is reset after the second,
+// and a Connect pressed meanwhile runs when the reset is over.
+TEST(ConnectionReset, RunsItsPausesOnTheEventLoopAndConnectWaitsForIt) {
+  ScriptedRecorder recorder(Answer);
+  HeadlessView view;
+  FakeTimers timers;
+  Session::Options options = CountingSession(timers);
+  options.pauses = {std::chrono::milliseconds(100), std::chrono::milliseconds(300)};
+  Session session(view, options);
+  view.connectFields = {"127.0.0.1", std::to_string(recorder.port()), "admin"};
+  view.loginId = "admin";
+  view.loginPassword = "pw";
+  Connection& connection = session.connection();
+  connection.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return session.decoder().Totals().records == 3; }));
+
+  connection.Disconnect();
+  EXPECT_EQ(view.Status(), "DISCONNECTED");
+  EXPECT_TRUE(connection.IsResetting());
+  EXPECT_FALSE(session.decoder().IsRunning()) << "the decode thread stops first";
+  EXPECT_TRUE(connection.HasWorkers()) << "the receive thread goes after the first pause";
+  EXPECT_EQ(view.DisplayResets(), 0);
+
+  connection.Connect();  // pressed during the reset
+  EXPECT_EQ(view.Status(), "DISCONNECTED");
+  ASSERT_TRUE(PumpUntil([&] { return !connection.HasWorkers() || !connection.IsResetting(); }));
+  ASSERT_TRUE(PumpUntil([&] { return view.DisplayResets() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return session.decoder().Totals().records == 6; }));
+  const std::vector<std::string> history = view.StatusHistory();
+  ASSERT_GE(history.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(history.end() - 3, history.end()),
+            (std::vector<std::string>{"DISCONNECTED", "PLEASE WAIT...", "CONNECTION SUCCESS"}));
+  connection.Disconnect();
+  connection.Shutdown();
+  EXPECT_FALSE(connection.HasWorkers());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A recorder peer for link tests: listens on loopback, accepts one client at a time, reads
 // whole requests and answers each with whatever the test's responder returns. Every request
-// id it receives is recorded. Its thread waits in bounded polls and ends when destroyed.
+// it receives is recorded, id and body. It can stop reading, as a recorder that hangs does,
+// and read again. Its thread waits in bounded polls and ends when destroyed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,10 @@ class ScriptedRecorder {
 
   explicit ScriptedRecorder(Responder responder) : responder_(std::move(responder)) {
     listener_ = ListenOnLoopback(port_);
+    // A small receive buffer (the accepted client's inherits it), so a recorder that stops
+    // reading soon stops taking the client's requests.
+    const int small = 4096;
+    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -43,6 +49,13 @@ class ScriptedRecorder {
     std::lock_guard guard(lock_);
     return received_;
   }
+  // Every request received, with its body, in arrival order.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> ReceivedRequests() const {
+    std::lock_guard guard(lock_);
+    return requests_;
+  }
+  // Stops or resumes reading the client's bytes (they stay in the socket meanwhile).
+  void SetReading(bool reading) { reading_ = reading; }
   int Accepted() const { return accepted_.load(); }
 
   // Closes the current client's connection from the recorder's side.
@@ -76,24 +89,32 @@ class ScriptedRecorder {
         out.swap(outbox_);
       }
       if (!out.empty()) ::send(client, out.data(), out.size(), MSG_NOSIGNAL);
+      if (!reading_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       pollfd p{client, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       uint8_t buf[4096];
       const ssize_t n = ::recv(client, buf, sizeof buf, 0);
       if (n <= 0) return;
       in.insert(in.end(), buf, buf + n);
-      while (in.size() >= kPacketHeaderSize) {
-        const PacketHeader h = ReadPacketHeader(in.data());
-        if (in.size() < kPacketHeaderSize + h.bodyLength) break;
-        std::vector<uint8_t> body(in.begin() + kPacketHeaderSize, in.begin() + kPacketHeaderSize + h.bodyLength);
-        in.erase(in.begin(), in.begin() + kPacketHeaderSize + h.bodyLength);
+      size_t at = 0;  // requests taken apart from the front; dropped together below
+      while (in.size() - at >= kPacketHeaderSize) {
+        const PacketHeader h = ReadPacketHeader(in.data() + at);
+        if (in.size() - at < kPacketHeaderSize + h.bodyLength) break;
+        std::vector<uint8_t> body(in.begin() + static_cast<long>(at + kPacketHeaderSize),
+                                  in.begin() + static_cast<long>(at + kPacketHeaderSize + h.bodyLength));
+        at += kPacketHeaderSize + h.bodyLength;
         {
           std::lock_guard guard(lock_);
           received_.push_back(h.messageId);
+          requests_.emplace_back(h.messageId, body);
         }
         const auto reply = responder_(h.messageId, body);
         if (!reply.empty()) ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
       }
+      in.erase(in.begin(), in.begin() + static_cast<long>(at));
     }
   }
 
@@ -103,9 +124,11 @@ class ScriptedRecorder {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> closeRequested_{false};
+  std::atomic<bool> reading_{true};
   std::atomic<int> accepted_{0};
   mutable std::mutex lock_;
   std::vector<uint16_t> received_;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> requests_;
   std::vector<uint8_t> outbox_;
 };
 
