@@ -10,20 +10,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "session/diagnostics.h"
 #include "ui/main_frame.h"
 
 int main(int argc, char** argv) {
   orvix::OrvixView::Options options;
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
       options.settingsFile = QString::fromLocal8Bit(argv[++i]);
+    } else if (std::strcmp(argv[i], "--verbose") == 0) {
+      verbose = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: orvix [--settings FILE]\n"
+      std::printf("usage: orvix [--settings FILE] [--verbose]\n"
                   "The recorder viewer. Keeps the recorder's address, port and user ID in info.ini\n"
-                  "beside the program, or in FILE (never the password).\n");
+                  "beside the program, or in FILE (never the password). --verbose writes the\n"
+                  "diagnostic log (orvix.* categories) to standard error.\n");
       return 0;
     }
   }
+  if (verbose) orvix::EnableVerboseDiagnostics();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvix"));
   if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {

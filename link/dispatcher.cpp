@@ -192,7 +192,9 @@ void Dispatcher::HandleError(const uint8_t* body, uint32_t n) {
 void Dispatcher::HandleTimeInfo(const uint8_t* body, uint32_t n) {
   std::memset(timeInfo_, 0, sizeof timeInfo_);
   std::memcpy(timeInfo_, body, std::min<size_t>(n, sizeof timeInfo_));
-  p_.clock.Apply(ParseTimeInfo(timeInfo_));
+  if (!p_.clock.Apply(ParseTimeInfo(timeInfo_))) {
+    qCWarning(lcLink) << "the recorder's daylight-saving rule is out of range and was not taken";
+  }
   p_.sender.Send(BuildEmptyRequest(REQ_DEVICE_INFO));
 }
 

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QVariant>
 
+#include "ui/ui_log.h"
+
 namespace orvix {
 namespace {
 
@@ -20,7 +22,10 @@ QString ReadValue(const QSettings& file, const char* key) {
 
 ConnectSettings ReadConnectSettings(const QString& path) {
   QSettings file(path, QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return {};
+  if (file.status() != QSettings::NoError) {
+    qCWarning(lcUi) << "settings file" << path << "cannot be read; the fields start empty";
+    return {};
+  }
   return {ReadValue(file, "ip"), ReadValue(file, "port"), ReadValue(file, "id")};
 }
 
@@ -32,7 +37,11 @@ bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) 
   file.setValue("id", settings.id.left(kSettingsValueLimit));
   file.endGroup();
   file.sync();
-  return file.status() == QSettings::NoError;
+  if (file.status() != QSettings::NoError) {
+    qCWarning(lcUi) << "settings file" << path << "cannot be written";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace orvix

@@ -4,6 +4,7 @@
 #include <QLibrary>
 
 #include "skinlib/skin_bitmap_handle.h"
+#include "ui/ui_log.h"
 
 namespace orvix {
 
@@ -11,11 +12,17 @@ bool SkinBinding::Load(const QString& folder) {
   // Never unloaded: pictures and rectangles are handed out for the whole run.
   static QLibrary library;
   library.setFileName(QDir(folder).filePath("OrvixSkinDll"));
-  if (!library.load()) return false;
+  if (!library.load()) {
+    qCWarning(lcUi) << "skin library not loaded:" << library.errorString();
+    return false;
+  }
   auto getBitmap = reinterpret_cast<SKinDll_GetBitmapHandlePath_t>(library.resolve("SKinDll_GetBitmapHandlePath"));
   auto getRect = reinterpret_cast<SKinDll_GetCtrlRect_t>(library.resolve("SKinDll_GetCtrlRect"));
   auto setModulePath = reinterpret_cast<SKinDll_SetModulePath_t>(library.resolve("SKinDll_SetModulePath"));
-  if (getBitmap == nullptr || getRect == nullptr || setModulePath == nullptr) return false;
+  if (getBitmap == nullptr || getRect == nullptr || setModulePath == nullptr) {
+    qCWarning(lcUi) << "skin library" << library.fileName() << "lacks an export:" << library.errorString();
+    return false;
+  }
   getBitmap_ = getBitmap;
   getRect_ = getRect;
   setModulePath_ = setModulePath;
@@ -38,7 +45,11 @@ QImage SkinBinding::LoadBitmap(const QString& fileName) const {
   OrvixSkinBitmap* handle = nullptr;
   getBitmap_(name.c_str(), &handle);
   const SkinBitmapPtr owned(handle);
-  return owned ? SkinBitmapImage(owned.get()) : QImage();
+  if (!owned) {
+    qCWarning(lcUi) << "skin picture" << fileName << "not loaded";
+    return QImage();
+  }
+  return SkinBitmapImage(owned.get());
 }
 
 }  // namespace orvix

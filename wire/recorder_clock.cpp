@@ -51,7 +51,7 @@ TickSpan ZoneSpan(int32_t zoneOffset) {
 
 TickSpan ShiftSpan(int32_t shift) { return SpanFromHoursMinutes(shift / 60, shift % 60); }
 
-bool UsesDst(const Rules& r) { return r.dstEnabled != 0 && r.dstStartMonth != 0; }
+bool UsesDst(const Rules& r) { return r.dstEnabled && r.dstStartMonth != 0; }
 
 }  // namespace
 
@@ -62,16 +62,16 @@ void RecorderClock::SetZoneOffset(int32_t minutes) {
 
 void RecorderClock::SetDstEnabled(bool enabled) {
   std::lock_guard guard(lock_);
-  rules_.dstEnabled = enabled ? 1 : 0;
+  rules_.dstEnabled = enabled;
 }
 
-int RecorderClock::SetRules(uint16_t startMonth, uint16_t startWeek, uint16_t startWeekday, uint16_t startDay,
+bool RecorderClock::SetRules(uint16_t startMonth, uint16_t startWeek, uint16_t startWeekday, uint16_t startDay,
                           uint16_t startHour, uint16_t endMonth, uint16_t endWeek, uint16_t endWeekday,
                           uint16_t endDay, uint16_t endHour, int32_t shift) {
   // A period that ends in an earlier month than it starts spans the new year (the southern
   // hemisphere's summer); it is a real rule and is kept like any other.
   if (startMonth > 12 || endMonth > 12 || startWeek > 5 || endWeek > 5 || startWeekday > 6 || endWeekday > 6) {
-    return 0;
+    return false;
   }
   std::lock_guard guard(lock_);
   rules_.dstStartMonth = startMonth;
@@ -85,13 +85,13 @@ int RecorderClock::SetRules(uint16_t startMonth, uint16_t startWeek, uint16_t st
   rules_.dstEndDay = endDay;
   rules_.dstEndHour = endHour;
   rules_.dstShift = shift;
-  return 1;
+  return true;
 }
 
-void RecorderClock::Apply(const TimeInfo& info) {
+bool RecorderClock::Apply(const TimeInfo& info) {
   SetZoneOffset(static_cast<int32_t>(info.zoneOffset));
   SetDstEnabled(info.dstInUse);
-  SetRules(info.start.month, info.start.week, info.start.weekday, info.start.day, info.start.hour, info.end.month,
+  return SetRules(info.start.month, info.start.week, info.start.weekday, info.start.day, info.start.hour, info.end.month,
            info.end.week, info.end.weekday, info.end.day, info.end.hour, info.dstShift);
 }
 

@@ -26,22 +26,23 @@ class RecorderClock {
     uint16_t dstStartWeek = 0;   // 0 = both rules are fixed dates
     uint16_t dstStartWeekday = 0, dstStartDay = 0, dstStartHour = 0;
     int32_t dstShift = 0;        // minutes
-    uint32_t dstEnabled = 0;
-  };
+    bool dstEnabled = false;
 
-  virtual ~RecorderClock() = default;
+    friend bool operator==(const Rules&, const Rules&) = default;
+  };
 
   void SetZoneOffset(int32_t minutes);
   void SetDstEnabled(bool enabled);
 
   // Stores a daylight-saving rule. A rule with a month above 12, a week above 5 or a weekday
-  // above 6 is refused (returns 0) and the previous rule stays.
-  int SetRules(uint16_t startMonth, uint16_t startWeek, uint16_t startWeekday, uint16_t startDay,
+  // above 6 is refused (returns false) and the previous rule stays.
+  bool SetRules(uint16_t startMonth, uint16_t startWeek, uint16_t startWeekday, uint16_t startDay,
                uint16_t startHour, uint16_t endMonth, uint16_t endWeek, uint16_t endWeekday, uint16_t endDay,
                uint16_t endHour, int32_t shift);
 
-  // Everything a time-info message carries: offset, flag, then the rule.
-  void Apply(const TimeInfo& info);
+  // Everything a time-info message carries: offset, flag, then the rule. False when the rule
+  // was refused (the offset and flag are taken all the same).
+  bool Apply(const TimeInfo& info);
 
   // Recorder time to the time the operator sees (day of week recomputed). A date the
   // calendar cannot take (year beyond +-29,000, month not 1..12) comes back unchanged.

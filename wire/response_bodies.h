@@ -61,6 +61,8 @@ static_assert(time_info_offset::kDstShift + 1 == kTimeInfoBodySize);
 // weekday (0 = Sunday), day of month (fixed dates), hour.
 struct DstRuleBytes {
   uint8_t month = 0, week = 0, weekday = 0, day = 0, hour = 0;
+
+  friend bool operator==(const DstRuleBytes&, const DstRuleBytes&) = default;
 };
 
 struct TimeInfo {
@@ -69,6 +71,8 @@ struct TimeInfo {
   DstRuleBytes start;
   DstRuleBytes end;
   int8_t dstShift = 0;  // minutes
+
+  friend bool operator==(const TimeInfo&, const TimeInfo&) = default;
 };
 
 // Reads the time-info area; bytes the recorder did not send are zero there.

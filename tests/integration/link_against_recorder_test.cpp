@@ -70,10 +70,8 @@ TEST(LinkAgainstRecorder, LoginChainClockAndLiveStream) {
   EXPECT_GE(c.decode.Totals().keyFrames, 2u);
   EXPECT_TRUE(c.timers.running[timer::TIMER_KEEPALIVE]);
   const RecorderClock::Rules rules = c.session.clock().Snapshot();
-  EXPECT_EQ(rules.zoneOffset, 60);
-  EXPECT_EQ(rules.dstEnabled, 1u);
-  EXPECT_EQ(rules.dstStartWeek, 5);
-  EXPECT_EQ(rules.dstEndHour, 3);
+  // Zone offset; end 10.5.0.0 at 3; start 3.5.0.0 at 2; shift 60 minutes; in use.
+  EXPECT_EQ(rules, (RecorderClock::Rules{60, 10, 5, 0, 0, 3, 3, 5, 0, 0, 2, 60, true}));
   EXPECT_EQ(c.session.parameterSets().Length() > 0, true);
   EXPECT_NE(c.view.Titles()[0][0], 0);
   EXPECT_EQ(c.view.ControlText(control::kRecordedStartText).size(), 22u);  // "YYYY/MM/DD hh:mm:ss \r\n"

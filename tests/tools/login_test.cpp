@@ -83,14 +83,7 @@ TEST(RecorderLogin, TimeInfoDeviceInfoAndRangeFollowTheOptions) {
   uint8_t area[kTimeInfoAreaSize] = {};
   std::memcpy(area, time->body.data(), time->body.size());
   const TimeInfo t = ParseTimeInfo(area);
-  EXPECT_EQ(static_cast<int32_t>(t.zoneOffset), -90);
-  EXPECT_TRUE(t.dstInUse);
-  EXPECT_EQ(t.start.month, 3);
-  EXPECT_EQ(t.start.week, 2);
-  EXPECT_EQ(t.start.hour, 2);
-  EXPECT_EQ(t.end.month, 11);
-  EXPECT_EQ(t.end.week, 1);
-  EXPECT_EQ(t.dstShift, 60);
+  EXPECT_EQ(t, (TimeInfo{static_cast<uint32_t>(-90), true, {3, 2, 0, 0, 2}, {11, 1, 0, 0, 2}, 60}));
 
   ASSERT_TRUE(client.Send(BuildEmptyRequest(REQ_DEVICE_INFO)));
   auto device = client.Read();

@@ -177,12 +177,13 @@ TEST(RecorderClock, DaylightSavingNeedsFlagAndStartMonth) {
 
 TEST(RecorderClock, SetRulesKeepsYearEndPeriodsAndRefusesNonsense) {
   RecorderClock clock;
-  EXPECT_EQ(clock.SetRules(10, 1, 0, 0, 2, 3, 1, 0, 0, 3, 60), 1);  // spans the new year
+  EXPECT_TRUE(clock.SetRules(10, 1, 0, 0, 2, 3, 1, 0, 0, 3, 60));  // spans the new year
   EXPECT_EQ(clock.RuleOrder(2026), 0);
-  EXPECT_EQ(clock.SetRules(13, 1, 0, 0, 2, 3, 1, 0, 0, 3, 60), 0);
-  EXPECT_EQ(clock.SetRules(3, 6, 0, 0, 2, 10, 1, 0, 0, 3, 60), 0);
-  EXPECT_EQ(clock.SetRules(3, 1, 7, 0, 2, 10, 1, 0, 0, 3, 60), 0);
-  EXPECT_EQ(clock.Snapshot().dstStartMonth, 10);  // the refused rules left the previous one
+  const RecorderClock::Rules kept = clock.Snapshot();
+  EXPECT_FALSE(clock.SetRules(13, 1, 0, 0, 2, 3, 1, 0, 0, 3, 60));
+  EXPECT_FALSE(clock.SetRules(3, 6, 0, 0, 2, 10, 1, 0, 0, 3, 60));
+  EXPECT_FALSE(clock.SetRules(3, 1, 7, 0, 2, 10, 1, 0, 0, 3, 60));
+  EXPECT_EQ(clock.Snapshot(), kept);  // the refused rules left the previous one
   clock.SetRules(3, 2, 0, 0, 2, 11, 1, 0, 0, 2, 60);
   EXPECT_EQ(clock.RuleOrder(2009), 1);
   EXPECT_EQ(clock.RuleOrder(1970), 2);  // no week rule finds a day up to 1970

@@ -10,6 +10,7 @@ namespace orvix {
 
 struct ClientArguments {
   std::string host, port, user, password;
+  bool verbose = false;  // --verbose: the diagnostic log on standard error
   std::map<std::string, std::string> flags;  // "--name" -> value, for the names a tool takes
 
   std::string Flag(const std::string& name, const std::string& byDefault) const {
@@ -19,12 +20,15 @@ struct ClientArguments {
 };
 
 // False on --help, an unknown flag, a flag without its value, or a missing HOST or PORT.
+// --verbose takes no value.
 inline bool ParseClientArguments(int argc, char** argv, const std::set<std::string>& toolFlags,
                                  ClientArguments& out) {
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--", 0) == 0) {
+    if (a == "--verbose") {
+      out.verbose = true;
+    } else if (a.rfind("--", 0) == 0) {
       if (i + 1 >= argc) return false;
       const std::string value = argv[++i];
       if (a == "--user") out.user = value;

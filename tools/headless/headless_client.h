@@ -3,6 +3,7 @@
 // connect and login fields come from the command line, with real window timers on the Qt
 // event loop. Status texts are printed as they change.
 
+#include "session/diagnostics.h"
 #include "session/session.h"
 #include "tools/headless/client_arguments.h"
 #include "tools/headless/headless_view.h"
@@ -12,6 +13,7 @@ namespace orvix {
 class HeadlessClient {
  public:
   HeadlessClient(const ClientArguments& args, const Session::Options& options) : session_(view_, options) {
+    if (args.verbose) EnableVerboseDiagnostics();
     view_.printStatus = true;
     view_.connectFields = {args.host, args.port, args.user};
     view_.loginId = args.user;

@@ -18,7 +18,7 @@ namespace {
 
 void PrintUsage() {
   std::printf(
-      "usage: orvix-probe HOST PORT --user ID --password PW [--seconds N]\n"
+      "usage: orvix-probe HOST PORT --user ID --password PW [--seconds N] [--verbose]\n"
       "Logs in to the recorder at HOST:PORT, prints each status text, the recorder's clock and\n"
       "device, the recording range and a summary of N seconds of live video (default 5),\n"
       "then disconnects. Exit status 0 only when every step succeeded.\n");

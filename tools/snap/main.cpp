@@ -20,7 +20,7 @@ namespace {
 void PrintUsage() {
   std::printf(
       "usage: orvix-snap HOST PORT --user ID --password PW [--layout 1|2] [--channel N]\n"
-      "                  [--frames N] [--out FILE.png]\n"
+      "                  [--frames N] [--out FILE.png] [--verbose]\n"
       "Logs in, shows live video of the group holding channel N (default 1): layout 2 shows\n"
       "its four channels, layout 1 channel N alone; after N pictures of that group (default 30)\n"
       "writes the display to FILE.png (default orvix-snap.png) and disconnects. Exit status 0\n"

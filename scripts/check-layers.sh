@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks that includes and library links run only downward through the layers:
+#
+#   wire <- link, render <- media <- session <- ui <- app       skinlib <- skin, ui
+#
+# Each folder may include its own headers and those of the folders below it, and its CMake
+# targets may link only the libraries of those folders. Product folders never reach into
+# tools/ or tests/; the recorder simulator (tools/recorder) builds on wire/ alone. Prints every
+# include or link that runs the wrong way and exits 1 when there is one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+  [wire]="wire"
+  [link]="link wire"
+  [render]="render wire"
+  [media]="media link render wire"
+  [session]="session media link render wire"
+  [skinlib]="skinlib"
+  [skin]="skin skinlib"
+  [ui]="ui session media link render wire skinlib"
+  [app]="app ui session media link render wire skinlib"
+  [tools/recorder]="tools/recorder wire"
+)
+# The library each folder builds, for the link check.
+declare -A library=(
+  [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media
+  [orvix_session]=session [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
+  [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless
+)
+
+failures=0
+report() {
+  echo "layers: $1"
+  failures=$((failures + 1))
+}
+
+for folder in "${!allowed[@]}"; do
+  [ -d "$folder" ] || continue
+  # Includes: the first path component of every project include ("dir/file.h"), or the
+  # first two for tools/ and tests/.
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$text")
+    case "$target" in
+      tools/*|tests/*) top=$(cut -d/ -f1-2 <<<"$target") ;;
+      */*) top=${target%%/*} ;;
+      *) continue ;;  # a header beside the file, or a generated one
+    esac
+    ok=0
+    for a in ${allowed[$folder]}; do [ "$top" = "$a" ] && ok=1; done
+    [ "$ok" = 1 ] || report "$file:$line includes $target, above $folder"
+  done < <(grep -rnE '^\s*#\s*include "' "$folder" --include='*.h' --include='*.cpp' --include='*.inl')
+
+  # Links: every project library named in the folder's own CMakeLists.txt.
+  cmake_file="$folder/CMakeLists.txt"
+  [ -f "$cmake_file" ] || continue
+  for lib in $(grep -oE '\b(orvix_[a-z_]+|OrvixSkinDll)\b' "$cmake_file" | sort -u); do
+    owner=${library[$lib]:-}
+    [ -n "$owner" ] || continue
+    ok=0
+    for a in ${allowed[$folder]}; do [ "$owner" = "$a" ] && ok=1; done
+    [ "$ok" = 1 ] || report "$cmake_file links $lib ($owner), above $folder"
+  done
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "layers: $failures wrong-way includes or links"
+  exit 1
+fi
+echo "layers: every include and link runs downward"

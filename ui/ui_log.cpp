@@ -1,0 +1,4 @@
+#include "ui/ui_log.h"
+
+// Only critical messages are shown unless the operator asks for more.
+Q_LOGGING_CATEGORY(lcUi, "orvix.ui", QtCriticalMsg)
