@@ -27,7 +27,6 @@ DecodeThread::DecodeThread(const Inputs& in)
       decodes_(in.decodePictures) {
   if (decodes_) {
     decodeBuffer_.reset(new uint8_t[kDecodeBufferSize]);
-    frameBuffer_.reset(new uint8_t[kFrameBufferSize]);
   }
   pictureHeader_ = MakeBgr24Header(0, 0);
 }
@@ -176,14 +175,13 @@ void DecodeThread::HandlePicture(const DecodeParams& picture) {
   if (!even || !odd || converter_.notReady()) return;  // no field buffers: nothing to compose
 
   // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
-  // end up in the upper half.
+  // end up in the upper half. The presenter copies the fields where it keeps the frame.
   const size_t field = ColorConverter::FieldImageBytes(width, height);
-  std::memcpy(frameBuffer_.get(), odd, field);
-  std::memcpy(frameBuffer_.get() + field, even, field);
+  const ComposedFrame frame{pictureHeader_, odd, field, even, field};
 
   const DateTimeRecord shown = clock_.ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
   pictures_.fetch_add(1, std::memory_order_relaxed);
-  if (presenter_) presenter_->Present(pictureHeader_, frameBuffer_.get(), shown);
+  if (presenter_) presenter_->Present(frame, shown);
 }
 
 }  // namespace orvix

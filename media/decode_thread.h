@@ -38,10 +38,9 @@ class DecodeThread : public DecodeWorker {
  public:
   static constexpr size_t kRecordBufferSize = 1048576;
   static constexpr size_t kDecodeBufferSize = 1048576;
-  // Room for the largest picture shown: 1920 x 1080 at 24 bits (PAL pictures included).
+  // The largest picture shown, as the display keeps room for it (PAL pictures included).
   static constexpr int kMaxPictureWidth = 1920;
   static constexpr int kMaxPictureHeight = 1080;
-  static constexpr size_t kFrameBufferSize = size_t{kMaxPictureWidth} * kMaxPictureHeight * 3;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
 
   // What the thread works with; everything outlives the thread.
@@ -111,7 +110,6 @@ class DecodeThread : public DecodeWorker {
 
   std::unique_ptr<uint8_t[]> recordBuffer_;
   std::unique_ptr<uint8_t[]> decodeBuffer_;
-  std::unique_ptr<uint8_t[]> frameBuffer_;
   ITALONVDecoder* decoder_ = nullptr;
   ColorConverter converter_;
   BitmapInfo pictureHeader_{};

@@ -9,8 +9,8 @@ namespace orvix {
 class DisplayPresenter : public FramePresenter {
  public:
   explicit DisplayPresenter(DisplayManager& display) : display_(display) {}
-  void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shownTime) override {
-    const uint32_t mask = display_.SubmitFrame(header, frame, shownTime);
+  void Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) override {
+    const uint32_t mask = display_.SubmitFrame(frame, shownTime);
     if (mask != 0) display_.Draw(mask);
   }
 

@@ -2,18 +2,17 @@
 // Where the decode thread hands each composed frame: the display manager in the viewer and
 // in orvix-snap, a recorder of frames in tests.
 
-#include <cstdint>
-
 #include "wire/date_time_record.h"
-#include "render/bitmap_info.h"
+#include "render/composed_frame.h"
 
 namespace orvix {
 
 class FramePresenter {
  public:
   virtual ~FramePresenter() = default;
-  // On the decode thread. `frame` is the bottom-up 24-bit frame that `header` describes.
-  virtual void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shownTime) = 0;
+  // On the decode thread. The frame's parts are the converter's field images, valid during
+  // this call only: a presenter that keeps the picture copies it.
+  virtual void Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) = 0;
 };
 
 }  // namespace orvix

@@ -1,8 +1,5 @@
 #include "render/display_manager.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -10,8 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "render/colour_ref.h"
 #include "render/display_widget.h"
 #include "render/outlined_text.h"
+#include "render/render_log.h"
 
 namespace orvix {
 namespace {
@@ -21,16 +20,9 @@ constexpr int kResetHeight = 480;
 constexpr size_t kResetBytes = size_t{kResetWidth} * kResetHeight * 3;  // 921,600
 // The stretcher reads a little past a row's last pixel.
 constexpr size_t kFrameSpareBytes = BilinearStretcher::kReadPastEnd;
-constexpr int kPaneInset = 4;
-constexpr int kStampPoints = 14;
 constexpr int kFontPoints = 9;
 // Layout 1 never shows the 4 outer columns of a quadrant.
 constexpr int kHiddenColumns = 4;
-
-QColor ColourFromRef(uint32_t ref) {
-  return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
-                static_cast<int>((ref >> 16) & 0xFF));
-}
 
 BitmapInfo ResetHeader() {
   BitmapInfo info = MakeBgr24Header(kResetWidth, kResetHeight);
@@ -38,99 +30,9 @@ BitmapInfo ResetHeader() {
   return info;
 }
 
-QFont ArialOfPoints(int points, int dotsPerInch) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(PointsToPixels(points, dotsPerInch));
-  font.setWeight(QFont::Normal);
-  return font;
-}
-
-using TextKey = std::array<char16_t, DisplayManager::kTitleUnits>;
-
-QString TitleText(const TextKey& title) {
-  const auto end = std::find(title.begin(), title.end(), u'\0');
-  return QString::fromUtf16(title.data(), static_cast<qsizetype>(end - title.begin()));
-}
-
-// The stamp's picture depends on the shown fields only: year to second.
-TextKey StampKey(const DateTimeRecord& t) {
-  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
-}
-
-QString StampTextOfKey(const TextKey& key) {
-  DateTimeRecord t{};
-  t.year = key[0];
-  t.month = key[1];
-  t.day = key[2];
-  t.hour = key[3];
-  t.minute = key[4];
-  t.second = key[5];
-  return DisplayManager::StampText(t);
-}
-
-// The repaint request. Qt deletes a posted event once it is delivered, so the request cannot
-// be one object posted again; instead its memory comes from a few fixed cells, which is enough
-// because each display has at most one request waiting. More displays than cells fall back to
-// the heap.
-class RepaintEvent final : public QEvent {
- public:
-  RepaintEvent() : QEvent(Kind()) {}
-  static QEvent::Type Kind() {
-    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return kind;
-  }
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p) noexcept;
-};
-
-constexpr size_t kRepaintCells = 8;
-struct alignas(std::max_align_t) RepaintCell {
-  unsigned char bytes[sizeof(RepaintEvent)];
-};
-RepaintCell gRepaintCells[kRepaintCells];
-std::atomic<bool> gRepaintCellUsed[kRepaintCells];
-
-void* RepaintEvent::operator new(std::size_t size) {
-  if (size <= sizeof(RepaintCell)) {
-    for (size_t i = 0; i < kRepaintCells; ++i) {
-      if (!gRepaintCellUsed[i].exchange(true, std::memory_order_acquire)) {
-        return gRepaintCells[i].bytes;
-      }
-    }
-  }
-  return ::operator new(size);
-}
-
-void RepaintEvent::operator delete(void* p) noexcept {
-  const auto* cell = static_cast<const unsigned char*>(p);
-  const auto* first = reinterpret_cast<const unsigned char*>(gRepaintCells);
-  if (cell >= first && cell < first + sizeof gRepaintCells) {
-    const auto i = static_cast<size_t>(cell - first) / sizeof(RepaintCell);
-    gRepaintCellUsed[i].store(false, std::memory_order_release);
-    return;
-  }
-  ::operator delete(p);
-}
-
 }  // namespace
 
-// Receives the repaint requests on the window thread.
-class RepaintTarget : public QObject {
- public:
-  explicit RepaintTarget(DisplayManager& manager) : manager_(manager) {}
-  bool event(QEvent* event) override {
-    if (event->type() != RepaintEvent::Kind()) return QObject::event(event);
-    manager_.RepaintRequested();
-    return true;
-  }
-
- private:
-  DisplayManager& manager_;
-};
-
-DisplayManager::DisplayManager() : repaintTarget_(std::make_unique<RepaintTarget>(*this)) {
-  Init();
-}
+DisplayManager::DisplayManager() : repaints_([this] { Repaint(); }) { Init(); }
 
 DisplayManager::~DisplayManager() {
   delete window_;  // its destructor releases us as well
@@ -141,27 +43,30 @@ void DisplayManager::Init() {
   std::lock_guard lock(mutex_);
   EndPainterLocked();
   background_ = QImage();
-  ForgetOverlayLocked();
+  pictureMissing_ = false;
+  overlay_.Forget();
+  borders_.Forget();
   font_ = QFont();
-  layout_ = 4;
   rect_ = {};
   for (int c = 0; c < kChannelCount; ++c) {
     ChannelRecord& record = channels_[static_cast<size_t>(c)];
     record = ChannelRecord{};
-    char text[kTitleUnits];
+    char text[DisplayOverlay::kTitleUnits];
     std::snprintf(text, sizeof text, "Camera %02d", c + 1);
     for (size_t i = 0; text[i] != '\0'; ++i) record.title[i] = static_cast<char16_t>(text[i]);
   }
-  layouts_ = BuildLayoutTable();
-  chanToPane_.fill(kNoPane);
-  paneToChan_.fill(kNoPane);
-  outlineColour_ = 0x000000;
-  textColour_ = 0xFFFFFF;
-  showTitle_ = 0;
+  panes_.Init();
+  showTitle_ = false;
   borderColour_ = 0xFFFFFF;
-  frameBuffer_ = std::make_unique<uint8_t[]>(kFrameBufferBytes + kFrameSpareBytes);
+  released_ = false;
+  frameBuffer_.reset(new (std::nothrow) uint8_t[kFrameBufferBytes + kFrameSpareBytes]());
+  if (!frameBuffer_) {
+    qCWarning(lcRender) << "no memory for the frame buffer of" << kFrameBufferBytes + kFrameSpareBytes
+                        << "bytes: no frame will be shown";
+  }
   ResetFrameLocked();
   lastRefusal_.clear();
+  loggedRefusal_.clear();
 }
 
 bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
@@ -174,19 +79,15 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
 
   std::lock_guard lock(mutex_);
   window_ = window;
-  layout_ = 4;
   rect_ = rect;
-  for (int i = 0; i < kChannelCount; ++i) {
-    chanToPane_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    paneToChan_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  }
-  LayoutPanes(layouts_, width, height);
-  dotsPerInch_ = window->logicalDpiY();
-  ForgetOverlayLocked();  // made for another resolution
+  panes_.FitWindow(width, height);
+  const int dotsPerInch = window->logicalDpiY();
+  overlay_.SetDotsPerInch(dotsPerInch);
+  borders_.Forget();
   font_ = QFont(QStringLiteral("Fixedsys"));
   font_.setStyleHint(QFont::TypeWriter);
   font_.setFixedPitch(true);
-  font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch_));
+  font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch));
   font_.setWeight(QFont::Light);
   window->setFont(font_);
   PaintBackgroundLocked();
@@ -196,38 +97,29 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
 void DisplayManager::SetLayout(int layout, const uint8_t* channels) {
   if (layout < 0 || layout >= kLayoutCount || channels == nullptr) return;
   std::unique_lock lock(mutex_);
-  if (layout != layout_) ResetLocked(false);
-  layout_ = layout;
-  chanToPane_.fill(kNoPane);
-  paneToChan_.fill(kNoPane);
-  uint32_t mask = 0;
-  for (int pane = 0; pane < LayoutChannelCount(layout); ++pane) {
-    const uint8_t c = channels[pane];
-    if (c >= kChannelCount) continue;  // 0xFF: an empty pane; anything else has no record
-    paneToChan_[static_cast<size_t>(pane)] = c;
-    chanToPane_[c] = static_cast<uint8_t>(pane);
-    mask |= 1u << c;
-  }
+  if (layout != panes_.Layout()) ResetLocked(false);
+  const uint32_t mask = panes_.Assign(layout, channels);
   const bool drawn = DrawLocked(mask);
   lock.unlock();
-  if (drawn) RequestRepaint();
+  if (drawn) repaints_.Request();
 }
 
 int DisplayManager::Layout() const {
   std::lock_guard lock(mutex_);
-  return layout_;
+  return panes_.Layout();
 }
 
 void DisplayManager::Reset(bool full) {
   std::unique_lock lock(mutex_);
   const bool drawn = ResetLocked(full);
   lock.unlock();
-  if (drawn) RequestRepaint();
+  if (drawn) repaints_.Request();
 }
 
 bool DisplayManager::ResetLocked(bool full) {
-  for (ChannelRecord& record : channels_) record.active = 0;
+  for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
+  loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   ResetFrameLocked();
   return DrawLocked(0xFFFF);
 }
@@ -239,15 +131,24 @@ void DisplayManager::ResetFrameLocked() {
 
 uint32_t DisplayManager::SubmitFrame(const BitmapInfo& header, const uint8_t* pixels,
                                      const DateTimeRecord& time) {
+  return SubmitFrame(ContiguousFrame(header, pixels), time);
+}
+
+uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeRecord& time) {
   std::lock_guard lock(mutex_);
-  const int32_t width = header.header.width;
-  const int32_t height = header.header.height;
+  const BitmapInfoHeader& header = frame.header.header;
+  const int32_t width = header.width;
+  const int32_t height = header.height;
+  const size_t bytes = Bgr24FrameBytes(header);
   char reason[128] = "";
   if (!frameBuffer_) {
-    std::snprintf(reason, sizeof reason, "the display has been released");
-  } else if (header.header.bitCount != 24 || pixels == nullptr) {
+    std::snprintf(reason, sizeof reason, "%s",
+                  released_ ? "the display has been released"
+                            : "the display has no memory for its frame buffer");
+  } else if (header.bitCount != 24 || frame.first == nullptr ||
+             (frame.secondBytes != 0 && frame.second == nullptr)) {
     std::snprintf(reason, sizeof reason, "only 24-bit frames are shown (got %u bits)",
-                  static_cast<unsigned>(header.header.bitCount));
+                  static_cast<unsigned>(header.bitCount));
   } else if (width <= 0 || height <= 0) {
     std::snprintf(reason, sizeof reason, "frame of %d x %d is not a bottom-up picture",
                   static_cast<int>(width), static_cast<int>(height));
@@ -255,19 +156,31 @@ uint32_t DisplayManager::SubmitFrame(const BitmapInfo& header, const uint8_t* pi
     std::snprintf(reason, sizeof reason, "frame of %d x %d is larger than %d x %d",
                   static_cast<int>(width), static_cast<int>(height), kMaxFrameWidth,
                   kMaxFrameHeight);
+  } else if (frame.firstBytes > bytes || frame.secondBytes != bytes - frame.firstBytes) {
+    // Written as two comparisons so that no sum of the parts can wrap around.
+    std::snprintf(reason, sizeof reason, "frame of %d x %d takes %zu bytes, its parts hold %zu and %zu",
+                  static_cast<int>(width), static_cast<int>(height), bytes, frame.firstBytes,
+                  frame.secondBytes);
   }
   if (reason[0] != '\0') {
-    lastRefusal_ = reason;
+    RefuseLocked(reason);
     return 0;
   }
-  frameHeader_ = header;
-  std::memcpy(frameBuffer_.get(), pixels, size_t{3} * static_cast<size_t>(width) * static_cast<size_t>(height));
+  frameHeader_ = frame.header;
+  frame.CopyTo(frameBuffer_.get());
   for (int c = 0; c < 4; ++c) {
     channels_[static_cast<size_t>(c)].time = time;
-    channels_[static_cast<size_t>(c)].active = 1;
+    channels_[static_cast<size_t>(c)].active = true;
   }
   lastRefusal_.clear();
   return kSubmittedChannels;
+}
+
+void DisplayManager::RefuseLocked(const char* reason) {
+  lastRefusal_ = reason;
+  if (loggedRefusal_ == reason) return;
+  loggedRefusal_ = reason;
+  qCWarning(lcRender) << "frame refused:" << reason;
 }
 
 void DisplayManager::Draw(uint32_t mask) {
@@ -276,48 +189,44 @@ void DisplayManager::Draw(uint32_t mask) {
     std::lock_guard lock(mutex_);
     drawn = DrawLocked(mask);
   }
-  if (drawn) RequestRepaint();
+  if (drawn) repaints_.Request();
 }
 
 bool DisplayManager::DrawLocked(uint32_t mask) {
   if (background_.isNull()) return false;  // no window yet, or released
   const int width = frameHeader_.header.width;
   const int height = std::abs(frameHeader_.header.height);
+  const int layoutNumber = panes_.Layout();
   if (mask != 0 && frameBuffer_ && width > 0 && height > 0) {
-    if (layout_ == 1) {
+    if (layoutNumber == 1) {
       // Channel c sits in quadrant c: 0 upper-left, 1 upper-right, 2 lower-left, 3 lower-right;
       // memory rows count from the bottom of the picture.
       for (int c = 0; c < 4; ++c) {
-        if (chanToPane_[static_cast<size_t>(c)] == kNoPane) continue;
+        if (panes_.PaneOf(c) == PaneMap::kNoPane) continue;
         const bool left = c % 2 == 0;
         const bool upper = c < 2;
         StretchFrameLocked({left ? kHiddenColumns : width / 2, left ? width / 2 : width - kHiddenColumns,
                             upper ? height / 2 : 0, upper ? height : height / 2});
         break;
       }
-    } else if (layout_ == 2) {
+    } else if (layoutNumber == 2) {
       StretchFrameLocked({0, width, 0, height});
     }
   }
 
   OpenPainterLocked();
   if (mask != 0) {
-    const SplitLayout& layout = layouts_[static_cast<size_t>(layout_)];
+    const SplitLayout& layout = panes_.Current();
     for (int c = 0; c < kChannelCount; ++c) {
-      const uint8_t pane = chanToPane_[static_cast<size_t>(c)];
+      const uint8_t pane = panes_.PaneOf(c);
       // A pane number beyond this layout's panes (the identity map after Create covers 25)
       // has no rectangle to draw in.
-      if ((mask & (1u << c)) == 0 || pane == kNoPane || pane >= layout.paneCount) continue;
-      DrawPaneLocked(painter_, pane, layout.panes[pane]);
+      if ((mask & (1u << c)) == 0 || pane == PaneMap::kNoPane || pane >= layout.paneCount) continue;
+      DrawPaneLocked(pane, layout.panes[pane]);
     }
   }
   const ChannelRecord& first = channels_[0];
-  if (first.active != 0) {
-    DrawTextLocked(stamp_, StampKey(first.time), StampTextOfKey, TextPlacement::kCentreTop,
-                   kStampPoints,
-                   QRect(QPoint(kStampRect.left, kStampRect.top),
-                         QPoint(kStampRect.right - 1, kStampRect.bottom - 1)));
-  }
+  if (first.active) overlay_.DrawStamp(painter_, first.time);
   return true;
 }
 
@@ -350,130 +259,17 @@ void DisplayManager::EndPainterLocked() {
   painterBits_ = nullptr;
 }
 
-const QFont& DisplayManager::FontLocked(int points) {
-  if (points < 0 || points > kMaxFontPoints) {
-    otherFont_ = ArialOfPoints(points, dotsPerInch_);
-    return otherFont_;
-  }
-  const auto i = static_cast<size_t>(points);
-  if ((fontsMade_ & (1u << i)) == 0) {
-    fonts_[i] = ArialOfPoints(points, dotsPerInch_);
-    fontsMade_ |= 1u << i;
-  }
-  return fonts_[i];
-}
-
-void DisplayManager::DrawTextLocked(PlacedText& cache, const TextKey& key, TextOf textOf,
-                                    TextPlacement placement, int points, const QRect& rect) {
-  const QRgb outline = ColourFromRef(outlineColour_).rgb();
-  const QRgb color = ColourFromRef(textColour_).rgb();
-  if (!cache.valid || cache.key != key || cache.points != points || cache.rect != rect ||
-      cache.outline != outline || cache.color != color) {
-    cache.placed = texts_.Place(FontLocked(points), textOf(key), placement, QColor(outline),
-                                QColor(color), rect);
-    cache.valid = true;
-    cache.key = key;
-    cache.points = points;
-    cache.rect = rect;
-    cache.outline = outline;
-    cache.color = color;
-  }
-  painter_.drawImage(cache.placed.topLeft, cache.placed.image);
-}
-
-void DisplayManager::ForgetOverlayLocked() {
-  for (PlacedText& title : titles_) title = PlacedText{};
-  for (BorderRuns& border : borders_) border = BorderRuns{};
-  stamp_ = PlacedText{};
-  fonts_ = {};
-  fontsMade_ = 0;
-  otherFont_ = QFont();
-  texts_.Clear();
-}
-
-void DisplayManager::StrokeBorder(QPainter& painter, const PaneRect& r) {
-  painter.drawLine(r.left, r.top, r.left, r.bottom);
-  painter.drawLine(r.left, r.bottom, r.right, r.bottom);
-  painter.drawLine(r.right, r.bottom, r.right, r.top);
-  painter.drawLine(r.right, r.top, r.left, r.top);
-}
-
-void DisplayManager::BuildBorderLocked(BorderRuns& border, const PaneRect& r, int penWidth) {
-  border = BorderRuns{};
-  border.rect = r;
-  border.penWidth = penWidth;
-  border.valid = true;
-  // The pen is opaque and drawn without smoothing, so its lines set whole pixels to its colour:
-  // the same pixels in every frame and in every colour. Find them once, in white on black.
-  QImage mask(background_.size(), QImage::Format_RGB32);
-  mask.fill(Qt::black);
-  QPainter painter(&mask);
-  painter.setPen(QPen(Qt::white, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  StrokeBorder(painter, r);
-  painter.end();
-  const QRgb black = qRgb(0, 0, 0);
-  const QRgb white = qRgb(255, 255, 255);
-  for (int y = 0; y < mask.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    for (int x = 0; x < mask.width();) {
-      if (row[x] == black) {
-        ++x;
-        continue;
-      }
-      const int from = x;
-      for (; x < mask.width() && row[x] != black; ++x) {
-        // A pixel only partly covered would blend with the frame: keep stroking then.
-        if (row[x] != white) {
-          border.runs.clear();
-          border.stroked = true;
-          return;
-        }
-      }
-      border.runs.push_back({y, from, x});
-    }
-  }
-}
-
-void DisplayManager::DrawBorderLocked(QPainter& painter, int pane, const PaneRect& r,
-                                      int penWidth) {
-  BorderRuns& border = borders_[static_cast<size_t>(pane)];
-  if (!border.valid || border.penWidth != penWidth || border.rect.left != r.left ||
-      border.rect.right != r.right || border.rect.top != r.top ||
-      border.rect.bottom != r.bottom) {
-    BuildBorderLocked(border, r, penWidth);
-  }
-  const QColor colour = ColourFromRef(borderColour_);
-  if (border.stroked) {
-    if (borderPen_.width() != penWidth || borderPen_.color() != colour) {
-      borderPen_ = QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    }
-    painter.setPen(borderPen_);
-    StrokeBorder(painter, r);
-    return;
-  }
-  const QRgb pixel = colour.rgb();
+void DisplayManager::DrawPaneLocked(int pane, const PaneRect& r) {
+  const uint8_t c = panes_.ChannelIn(pane);
+  if (c == PaneMap::kNoPane) return;
+  const PaneStyle style = panes_.StyleOf(pane);
   uint32_t* bits = PictureBitsLocked();
-  const auto stride = static_cast<ptrdiff_t>(background_.bytesPerLine() / 4);
-  for (const BorderRun& run : border.runs) {
-    std::fill(bits + run.row * stride + run.from, bits + run.row * stride + run.to, pixel);
-  }
-}
-
-void DisplayManager::DrawPaneLocked(QPainter& painter, int pane, const PaneRect& r) {
-  const uint8_t c = paneToChan_[static_cast<size_t>(pane)];
-  if (c == kNoPane) return;
-  const PaneStyle style = PaneStyleFor(layout_, pane);
-  DrawBorderLocked(painter, pane, r, style.penWidth);
+  borders_.Draw({painter_, bits, background_.bytesPerLine() / 4, background_.size()}, pane, r,
+                style.penWidth, ColourFromRef(borderColour_));
 
   const ChannelRecord& channel = channels_[c];
-  if (showTitle_ != 1 || channel.active == 0) return;
-  const int left = r.left + kPaneInset;
-  const int top = r.top + kPaneInset;
-  const int right = r.right - kPaneInset;
-  const int sixth = std::max(right - left, 0) / 6;
-  // The height uses the size in points as pixels; without clipping only the corner matters.
-  DrawTextLocked(titles_[c], channel.title, TitleText, TextPlacement::kLeftTop, style.fontPoints,
-                 QRect(left, top, 4 * sixth, 3 * style.fontPoints));
+  if (!showTitle_ || !channel.active) return;
+  overlay_.DrawTitle(painter_, c, channel.title, r, style.fontPoints);
 }
 
 void DisplayManager::PaintBackgroundLocked() {
@@ -485,12 +281,22 @@ void DisplayManager::PaintBackgroundLocked() {
     return;
   }
   background_ = QImage(width, height, QImage::Format_RGB32);
+  if (background_.isNull()) {
+    // Painting tries again; the log hears of it once.
+    if (!pictureMissing_) {
+      qCWarning(lcRender) << "no memory for the" << width << "x" << height
+                          << "off-screen picture: the display stays blue";
+    }
+    pictureMissing_ = true;
+    return;
+  }
+  pictureMissing_ = false;
   background_.fill(ColourFromRef(kBackgroundColour));
-  for (BorderRuns& border : borders_) border = BorderRuns{};  // found for another size
+  borders_.Forget();  // found for another size
   OpenPainterLocked();
-  const SplitLayout& layout = layouts_[static_cast<size_t>(layout_)];
+  const SplitLayout& layout = panes_.Current();
   for (int pane = 0; pane < layout.paneCount; ++pane) {
-    DrawPaneLocked(painter_, pane, layout.panes[static_cast<size_t>(pane)]);
+    DrawPaneLocked(pane, layout.panes[static_cast<size_t>(pane)]);
   }
 }
 
@@ -504,16 +310,7 @@ void DisplayManager::Paint(QPainter& painter) {
   painter.drawImage(0, 0, background_);
 }
 
-void DisplayManager::RequestRepaint() {
-  // Posting is safe from any thread; the window is touched on the window thread only. One
-  // waiting request covers every drawing made before it is delivered.
-  if (repaintPending_.exchange(true, std::memory_order_acq_rel)) return;
-  QCoreApplication::postEvent(repaintTarget_.get(), new RepaintEvent);
-}
-
-void DisplayManager::RepaintRequested() {
-  // Cleared before the window asks for its paint, so a drawing made after this posts again.
-  repaintPending_.store(false, std::memory_order_release);
+void DisplayManager::Repaint() {
   if (window_ != nullptr) window_->update();
 }
 
@@ -526,16 +323,16 @@ void DisplayManager::Release() {
   std::lock_guard lock(mutex_);
   EndPainterLocked();
   background_ = QImage();
-  ForgetOverlayLocked();
+  pictureMissing_ = false;
+  overlay_.Forget();
+  borders_.Forget();
   font_ = QFont();
   frameBuffer_.reset();
+  released_ = true;
   channels_ = {};
-  layouts_ = {};
-  layout_ = 4;
+  panes_.Release();
   rect_ = {};
-  chanToPane_.fill(kNoPane);
-  paneToChan_.fill(kNoPane);
-  showTitle_ = 0;
+  showTitle_ = false;
   borderColour_ = 0xFFFFFF;
   frameHeader_ = BitmapInfo{};
   frameHeader_.header.size = 0;  // all zero, not even a header size
@@ -544,7 +341,7 @@ void DisplayManager::Release() {
 
 void DisplayManager::SetShowTitle(bool show) {
   std::lock_guard lock(mutex_);
-  showTitle_ = show ? 1 : 0;
+  showTitle_ = show;
 }
 
 void DisplayManager::SetBorderColour(uint32_t colourRef) {
@@ -558,35 +355,6 @@ void DisplayManager::SetTitle(int channel, std::u16string_view title) {
   auto& units = channels_[static_cast<size_t>(channel)].title;
   units.fill(u'\0');
   std::copy_n(title.begin(), std::min(title.size(), units.size() - 1), units.begin());
-}
-
-QString DisplayManager::StampText(const DateTimeRecord& t) {
-  // Written digit by digit: the stamp changes every second, and a formatted print builds its
-  // text in many small pieces.
-  if (t.year > 9999 || t.month > 99 || t.day > 99 || t.hour > 99 || t.minute > 99 ||
-      t.second > 99) {
-    return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                             t.minute, t.second);
-  }
-  QString text(19, Qt::Uninitialized);
-  QChar* out = text.data();
-  const auto put = [&out](int value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
-    out += digits;
-  };
-  const auto mark = [&out](char16_t c) { *out++ = QChar(c); };
-  put(t.year, 4);
-  mark(u'/');
-  put(t.month, 2);
-  mark(u'/');
-  put(t.day, 2);
-  mark(u' ');
-  put(t.hour, 2);
-  mark(u':');
-  put(t.minute, 2);
-  mark(u':');
-  put(t.second, 2);
-  return text;
 }
 
 QWidget* DisplayManager::Window() const { return window_; }

@@ -41,13 +41,6 @@ const OutlinedTextCache::Entry& OutlinedTextCache::Find(const QFont& font, const
   return entries_.back();
 }
 
-void OutlinedTextCache::Draw(QPainter& painter, const QFont& font, const QString& text,
-                             TextPlacement placement, const QColor& outline, const QColor& color,
-                             const QRect& rect) {
-  const Placed placed = Place(font, text, placement, outline, color, rect);
-  painter.drawImage(placed.topLeft, placed.image);
-}
-
 OutlinedTextCache::Placed OutlinedTextCache::Place(const QFont& font, const QString& text,
                                                    TextPlacement placement,
                                                    const QColor& outline, const QColor& color,

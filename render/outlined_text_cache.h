@@ -25,11 +25,9 @@ class OutlinedTextCache {
     QPoint topLeft;
   };
 
-  // Same placement and result as DrawOutlinedText with the painter's font set to font.
-  void Draw(QPainter& painter, const QFont& font, const QString& text, TextPlacement placement,
-            const QColor& outline, const QColor& color, const QRect& rect);
-  // What Draw would draw, for a caller that keeps it and draws it again while nothing it
-  // depends on changes (text, font, colours, rectangle).
+  // What DrawOutlinedText would draw with the painter's font set to font, at the same place,
+  // for a caller that keeps it and draws it again while nothing it depends on changes (text,
+  // font, colours, rectangle).
   Placed Place(const QFont& font, const QString& text, TextPlacement placement,
                const QColor& outline, const QColor& color, const QRect& rect);
   void Clear() { entries_.clear(); }

@@ -273,12 +273,12 @@ class StampingPresenter : public FramePresenter {
  public:
   StampingPresenter(DisplayManager& display, size_t frames, uint32_t countFrom)
       : display_(display), times_(frames + 1), countFrom_(countFrom) {}
-  void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shown) override {
+  void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
     const uint32_t n = count_.load(std::memory_order_relaxed);
     if (n < times_.size()) times_[n] = Clock::now();
     if (n == countFrom_) gCounting = true;
     const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    display_.Present(header, frame, shown);
+    display_.Present(frame, shown);
     displaySeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
     {
       std::lock_guard guard(lock_);

@@ -133,12 +133,9 @@ void DisplayTable(double converterMs) {
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFields(p.planes(), kWidth, kHeight, kWidth, 0, &even, &odd);
-  // The frame as the decode thread composes it: odd field first.
+  // The frame as the decode thread hands it to the display: the odd field, then the even one.
   const size_t field = ColorConverter::FieldImageBytes(kWidth, kHeight);
-  std::vector<uint8_t> frame(2 * field);
-  std::memcpy(frame.data(), odd, field);
-  std::memcpy(frame.data() + field, even, field);
-  const BitmapInfo header = MakeBgr24Header(kWidth, kHeight);
+  const ComposedFrame fields{MakeBgr24Header(kWidth, kHeight), odd, field, even, field};
   const DateTimeRecord time{2026, 12, 5, 11, 18, 30, 0, 0};
 
   DisplayManager display;
@@ -152,9 +149,9 @@ void DisplayTable(double converterMs) {
   std::printf("%-36s %9.3f\n", "H.264 decode (libavcodec, 1 thread)", decode);
   std::printf("%-36s %9.3f\n", "colour converter (best path)", converterMs);
   // The parts of that cost: the copy into the display's frame buffer and the stretch alone.
-  std::vector<uint8_t> copy(frame.size());
+  std::vector<uint8_t> copy(fields.Bytes());
   std::printf("%-36s %9.3f\n", "  frame copy (SubmitFrame)",
-              BestMillisecondsPerCall([&] { std::memcpy(copy.data(), frame.data(), frame.size()); }, 50));
+              BestMillisecondsPerCall([&] { fields.CopyTo(copy.data()); }, 50));
   std::vector<uint32_t> window(640 * 480);
   BilinearStretcher stretcher;
   for (FrameRegion region : {FrameRegion{352, 700, 240, 480}, FrameRegion{0, kWidth, 0, kHeight}}) {
@@ -162,7 +159,7 @@ void DisplayTable(double converterMs) {
     std::snprintf(label, sizeof label, "  stretch %dx%d to 640x480", region.xTo - region.xFrom,
                   region.rowTo - region.rowFrom);
     // The buffer carries the bytes the stretcher may read past the last pixel.
-    copy.resize(frame.size() + BilinearStretcher::kReadPastEnd);
+    copy.resize(fields.Bytes() + BilinearStretcher::kReadPastEnd);
     std::printf("%-36s %9.3f\n", label, BestMillisecondsPerCall([&] {
                   stretcher.Stretch({copy.data(), 3 * kWidth}, region, {window.data(), 640, 640, 480});
                 }, 50));
@@ -172,7 +169,7 @@ void DisplayTable(double converterMs) {
   for (int layout : {1, 2}) {
     display.SetLayout(layout, layout == 1 ? &single : four);
     const double ms = BestMillisecondsPerCall(
-        [&] { display.Draw(display.SubmitFrame(header, frame.data(), time)); }, 50);
+        [&] { display.Draw(display.SubmitFrame(fields, time)); }, 50);
     char label[40];
     std::snprintf(label, sizeof label, "SubmitFrame + Draw, layout %d", layout);
     if (decode > 0) {

@@ -22,9 +22,9 @@ namespace {
 
 class PictureLog : public FramePresenter {
  public:
-  void Present(const BitmapInfo& header, const uint8_t*, const DateTimeRecord&) override {
+  void Present(const ComposedFrame& frame, const DateTimeRecord&) override {
     std::lock_guard guard(lock_);
-    sizes_.push_back({header.header.width, header.header.height});
+    sizes_.push_back({frame.header.header.width, frame.header.header.height});
     times_.push_back(std::chrono::steady_clock::now());
   }
   size_t Count() const {

@@ -23,11 +23,12 @@ using test::TestOptions;
 
 class FrameRecorder : public FramePresenter {
  public:
-  void Present(const BitmapInfo& header, const uint8_t* frame, const DateTimeRecord& shown) override {
+  void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
     std::lock_guard guard(lock_);
-    last_.width = header.header.width;
-    last_.height = header.header.height;
-    last_.bgr.assign(frame, frame + static_cast<size_t>(last_.width) * last_.height * 3);
+    last_.width = frame.header.header.width;
+    last_.height = frame.header.header.height;
+    last_.bgr.resize(frame.Bytes());
+    frame.CopyTo(last_.bgr.data());
     shown_ = shown;
     ++count_;
   }

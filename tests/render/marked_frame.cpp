@@ -1,8 +1,7 @@
 #include "tests/render/marked_frame.h"
 
-#include <cstring>
-
 #include "render/color_converter.h"
+#include "render/composed_frame.h"
 #include "render/pixel_arithmetic.h"
 
 namespace orvix::test {
@@ -59,11 +58,11 @@ MarkedFrame BuildMarkedFrame(int width, int height) {
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFields({y.data(), cb.data(), cr.data()}, width, height, width, 0, &even, &odd);
-  MarkedFrame frame{MakeBgr24Header(width, height), {}};
+  // The odd field is the lower half, as the decode thread hands the fields over.
   const size_t field = ColorConverter::FieldImageBytes(width, height);
-  frame.pixels.resize(2 * field);
-  std::memcpy(frame.pixels.data(), odd, field);  // the odd field is the lower half
-  std::memcpy(frame.pixels.data() + field, even, field);
+  const ComposedFrame composed{MakeBgr24Header(width, height), odd, field, even, field};
+  MarkedFrame frame{composed.header, std::vector<uint8_t>(composed.Bytes())};
+  composed.CopyTo(frame.pixels.data());
   return frame;
 }
 

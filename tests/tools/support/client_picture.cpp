@@ -9,6 +9,7 @@ extern "C" {
 
 #include "wire/media_record.h"
 #include "render/color_converter.h"
+#include "render/composed_frame.h"
 
 namespace orvix::test {
 namespace {
@@ -74,10 +75,11 @@ std::optional<ClientFrame> ClientDecoder::OnVideoRecord(const std::vector<uint8_
   ClientFrame f;
   f.width = w;
   f.height = hgt;
+  // Composed as the decode thread hands it over: the odd field, then the even field.
   const size_t field = ColorConverter::FieldImageBytes(w, hgt);
-  f.bgr.resize(2 * field);
-  std::memcpy(f.bgr.data(), odd, field);
-  std::memcpy(f.bgr.data() + field, even, field);
+  const ComposedFrame composed{MakeBgr24Header(w, hgt), odd, field, even, field};
+  f.bgr.resize(composed.Bytes());
+  composed.CopyTo(f.bgr.data());
   av_frame_unref(frame_);
   return f;
 }

@@ -1,0 +1,77 @@
+#pragma once
+// DisplayOverlay: what the display writes over the frame: each pane's channel title and
+// channel 0's time stamp, outlined, in Arial of a size the layout gives.
+//
+// Drawing a frame allocates nothing once the overlay is set up: the fonts and each title's and
+// the stamp's ready-made picture are kept with what they were made from, and made again only
+// when that changes (a title, the pane, the size, the second shown, the resolution).
+//
+// Not locked itself: the display manager owns one and calls it only with its mutex held.
+
+#include <array>
+#include <cstdint>
+
+#include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include "wire/date_time_record.h"
+#include "render/outlined_text.h"
+#include "render/outlined_text_cache.h"
+#include "render/split_layouts.h"
+
+namespace orvix {
+
+class DisplayOverlay {
+ public:
+  static constexpr int kChannelCount = 25;
+  static constexpr int kTitleUnits = 50;
+  // A channel's title, ending at the first NUL (the last unit is always one).
+  using Title = std::array<char16_t, kTitleUnits>;
+
+  // Forgets every kept picture and font.
+  void Forget();
+  // The window's vertical resolution, which the fonts' pixel sizes follow.
+  void SetDotsPerInch(int dotsPerInch);
+
+  // Writes a channel's title at the top left of its pane in points-sized type.
+  void DrawTitle(QPainter& painter, int channel, const Title& title, const PaneRect& pane,
+                 int points);
+  // Writes the time stamp, year to second, centred at the top of its place near the
+  // picture's bottom.
+  void DrawStamp(QPainter& painter, const DateTimeRecord& time);
+
+  // The time stamp as shown: "YYYY/MM/DD hh:mm:ss".
+  static QString StampText(const DateTimeRecord& time);
+
+ private:
+  using TextKey = Title;  // the title, or the stamp's fields
+  using TextOf = QString (*)(const TextKey&);
+
+  // A title's or the stamp's picture as last drawn, and what it was made from.
+  struct PlacedText {
+    bool valid = false;
+    TextKey key{};
+    int points = 0;
+    QRect rect;
+    OutlinedTextCache::Placed placed;
+  };
+  static constexpr int kMaxFontPoints = 16;
+
+  // Draws the text that textOf makes of key, from its kept picture while nothing it depends
+  // on has changed.
+  void DrawText(QPainter& painter, PlacedText& cache, const TextKey& key, TextOf textOf,
+                TextPlacement placement, int points, const QRect& rect);
+  const QFont& Font(int points);
+
+  int dotsPerInch_ = 96;
+  std::array<QFont, kMaxFontPoints + 1> fonts_{};  // Arial by size in points, made when needed
+  uint32_t fontsMade_ = 0;                         // bit p: fonts_[p] is made
+  QFont otherFont_;                                // a size beyond fonts_
+  std::array<PlacedText, kChannelCount> titles_{};
+  PlacedText stamp_;
+  OutlinedTextCache texts_;
+};
+
+}  // namespace orvix

@@ -1,0 +1,4 @@
+#include "render/render_log.h"
+
+// Only critical messages are shown unless the operator asks for more.
+Q_LOGGING_CATEGORY(lcRender, "orvix.render", QtCriticalMsg)
