@@ -2,13 +2,12 @@
 
 namespace orvix {
 
-AudioPlayer::AudioPlayer(AudioDevice& device)
-    : handle_(CODECAPI_AudioDecodeInit(kAudioCodecMulaw)), output_(device) {}
+AudioPlayer::AudioPlayer(AudioDevice& device) : AudioPlayer(device, MulawDecoder::Create()) {}
 
-AudioPlayer::~AudioPlayer() {
-  if (handle_ != -1) CODECAPI_AudioDecodeDeInit(handle_, kAudioCodecMulaw);
-  handle_ = -1;
-}
+AudioPlayer::AudioPlayer(AudioDevice& device, std::unique_ptr<MulawDecoder> decoder)
+    : decoder_(std::move(decoder)), output_(device) {}
+
+AudioPlayer::~AudioPlayer() = default;
 
 bool AudioPlayer::Open() {
   const bool open = output_.Open() == 1;
@@ -17,19 +16,14 @@ bool AudioPlayer::Open() {
 }
 
 void AudioPlayer::HandleRecord(const uint8_t* payload, uint32_t length) {
-  if (handle_ == -1) return;
+  if (!decoder_) return;
   // One call decodes at most kMaxInputPerCall bytes and reports the rest as left over.
   while (length > 0) {
-    uint32_t pcmLength = 0;
-    uint32_t left = 0;
-    if (CODECAPI_AudioDecodeProcess(handle_, kAudioCodecMulaw, payload, length, pcm_.data(), &pcmLength,
-                                    &left) == 0) {
-      return;
-    }
-    output_.Feed(pcm_.data(), pcmLength);
-    if (left >= length) return;  // nothing taken: never loop on it
-    payload += length - left;
-    length = left;
+    const MulawDecoder::Output out = decoder_->Decode(payload, length, pcm_.data(), kPcmBufferSize);
+    output_.Feed(pcm_.data(), out.pcmBytes);
+    if (out.leftOver >= length) return;  // nothing taken: never loop on it
+    payload += length - out.leftOver;
+    length = out.leftOver;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The viewer's audio branch in one place: the audio decoder handle, the PCM buffer one
-// decode call fills, and the audio output over the sound device the owner gives.
+// The viewer's audio branch in one place: the mu-law decoder, the PCM buffer one decode call
+// fills, and the audio output over the sound device the owner gives.
 //
 // Threads: HandleRecord runs on the decode thread, which calls it (through
 // DecodeThread::SetAudioHandler) only while audio is switched on, so it does not look at that
@@ -9,11 +9,12 @@
 // new one). Open and Reset run on the window thread; Reset is serialised against the feeding
 // by the audio output's own lock. Completions come from the device's thread straight into the
 // audio output. Destroy the player only after the decode thread has ended: the destructor
-// releases the decoder handle and the output closes the device. Nothing is allocated after
+// destroys the decoder and the output closes the device. Nothing is allocated after
 // construction.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "media/mulaw_decoder.h"
 #include "media/audio_device.h"
@@ -23,8 +24,11 @@ namespace orvix {
 
 class AudioPlayer {
  public:
-  // Takes a decoder handle at once; without one (-1) every record is dropped.
+  // Creates its decoder at once; without one every record is dropped.
   explicit AudioPlayer(AudioDevice& device);
+  // Plays what `decoder` decodes; a null decoder (one that could not be created) drops every
+  // record.
+  AudioPlayer(AudioDevice& device, std::unique_ptr<MulawDecoder> decoder);
   ~AudioPlayer();
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
@@ -38,12 +42,12 @@ class AudioPlayer {
   // Window thread, at every new stream: empties the output's buffer and the device's queue.
   void Reset() { output_.Reset(); }
 
-  bool HasDecoder() const { return handle_ != -1; }
+  bool HasDecoder() const { return decoder_ != nullptr; }
   AudioOutput& output() { return output_; }
   const AudioOutput& output() const { return output_; }
 
  private:
-  int handle_ = -1;
+  std::unique_ptr<MulawDecoder> decoder_;
   std::array<uint8_t, kPcmBufferSize> pcm_{};
   AudioOutput output_;
 };

@@ -5,6 +5,7 @@
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
 #include "wire/media_record.h"
+#include "media/media_log.h"
 
 namespace orvix {
 namespace {
@@ -54,25 +55,18 @@ DecodeThread::Counts DecodeThread::Totals() const {
 void DecodeThread::Report(const std::string& problem) {
   if (problem == lastProblem_) return;
   lastProblem_ = problem;
+  qCWarning(lcMedia) << "decode thread:" << problem.c_str();
   if (report_) report_(problem);
 }
 
 void DecodeThread::CreateDecoder() {
-  std::lock_guard guard(DecoderCreationLock());
-  if (!CreateVDecoder(&decoder_, DEC_VIDEO_MAJOR, DEC_VIDEO_ID)) {
-    decoder_ = nullptr;
-    return;
-  }
-  decoder_->Initialise();
+  decoder_ = H264Decoder::Create();  // logs why when it fails
+  if (!decoder_) return;
   pictureHeader_ = MakeBgr24Header(0, 0);
   rememberedWidth_ = rememberedHeight_ = 0;
 }
 
-void DecodeThread::ReleaseDecoder() {
-  if (!decoder_) return;
-  decoder_->Shutdown();
-  DestroyVDecoder(&decoder_);
-}
+void DecodeThread::ReleaseDecoder() { decoder_.reset(); }
 
 void DecodeThread::Run() {
   recordBuffer_.reset(new uint8_t[kRecordBufferSize]);
@@ -140,27 +134,26 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
       remaining -= n;
       continue;
     }
-    DecodeParams params{};
-    params.unit = p;
-    params.unitLength = n;
-    decoder_->Decode(&params);
-    if (params.picturesReady >= 1) HandlePicture(params);
-    const uint32_t consumed = std::min(params.bytesConsumed, remaining);
-    if (consumed == 0) break;
-    p += consumed;
-    remaining -= consumed;
+    if (n == 0) break;
+    const DecodedPicture picture = decoder_->Decode(p, n);  // the unit is taken whole
+    if (!picture.empty()) HandlePicture(picture);
+    p += n;
+    remaining -= n;
     if (remaining < 4) break;
   }
   pacer_.Measure(FramePacer::Clock::now());
 }
 
-void DecodeThread::HandlePicture(const DecodeParams& picture) {
+void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   pictureHeader_.header.width = static_cast<int32_t>(picture.width);
   pictureHeader_.header.height = static_cast<int32_t>(picture.height);
   if (picture.width != rememberedWidth_ || picture.height != rememberedHeight_) {
     rememberedWidth_ = picture.width;
     rememberedHeight_ = picture.height;
-    converter_.AllocateBuffers(static_cast<int>(picture.width), static_cast<int>(picture.height));
+    if (!converter_.AllocateBuffers(static_cast<int>(picture.width), static_cast<int>(picture.height))) {
+      qCWarning(lcMedia) << "no field buffers for pictures of" << picture.width << "x" << picture.height
+                         << "; they are not shown";
+    }
   }
   if (!picture.luma) return;
   const int width = static_cast<int>(rememberedWidth_), height = static_cast<int>(rememberedHeight_);
@@ -172,7 +165,7 @@ void DecodeThread::HandlePicture(const DecodeParams& picture) {
   uint8_t* odd = nullptr;
   converter_.ConvertFields({picture.luma, picture.cb, picture.cr}, width, height, picture.lumaStride,
                            picture.chromaStride, &even, &odd);
-  if (!even || !odd || converter_.notReady()) return;  // no field buffers: nothing to compose
+  if (!even || !odd || !converter_.IsReady()) return;  // no field buffers: nothing to compose
 
   // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
   // end up in the upper half. The presenter copies the fields where it keeps the frame.

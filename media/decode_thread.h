@@ -65,7 +65,8 @@ class DecodeThread : public DecodeWorker {
   void SetAudioHandler(std::function<void(const uint8_t* payload, uint32_t length)> handler) {
     audioHandler_ = std::move(handler);
   }
-  // Told once when something keeps pictures from being shown (no decoder, picture too big).
+  // Told once when something keeps pictures from being shown (no decoder, picture too big);
+  // each such problem also goes once to the media log.
   void SetProblemReporter(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
   void Start() override;
@@ -91,7 +92,7 @@ class DecodeThread : public DecodeWorker {
   void ReleaseDecoder();
   void DecodeRecord(const uint8_t* record, uint32_t length);
   void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
-  void HandlePicture(const DecodeParams& picture);
+  void HandlePicture(const DecodedPicture& picture);
   void DecodeAudio(const uint8_t* record, uint32_t length);
   void Report(const std::string& problem);
   bool Running() const { return running_.load(std::memory_order_relaxed); }
@@ -110,7 +111,7 @@ class DecodeThread : public DecodeWorker {
 
   std::unique_ptr<uint8_t[]> recordBuffer_;
   std::unique_ptr<uint8_t[]> decodeBuffer_;
-  ITALONVDecoder* decoder_ = nullptr;
+  std::unique_ptr<H264Decoder> decoder_;
   ColorConverter converter_;
   BitmapInfo pictureHeader_{};
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;

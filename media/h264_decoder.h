@@ -1,56 +1,62 @@
 #pragma once
 // The video decoder behind the decode thread: H.264 units in start-code form in, planar
-// 4:2:0 pictures out, one unit per call. Created once per connection by the decode thread
-// under the process-wide decoder lock, used only by that thread, and shut down and destroyed
-// by the connection reset after the thread has ended.
+// 4:2:0 pictures out, one unit per call, over libavcodec. Created by the decode thread when it
+// starts, used only by that thread, and destroyed when the connection stops the thread (after
+// it has ended).
 //
 // Pictures are reported the moment their last slice is decoded: units are fed as chunks and
 // the decoder runs with low delay on one thread, so a stream without B-frames shows every
 // picture with no frame of delay. A reported picture's planes stay valid until the next call.
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
+#include <vector>
+
+#include "media/logged_causes.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace orvix {
 
-// In and out of one decode call; zero-filled before every call.
-struct DecodeParams {
-  const uint8_t* unit = nullptr;  // in: the unit, start code included
-  uint32_t unitLength = 0;        // in
-  const uint8_t* luma = nullptr;  // out: null = no picture data
+// A view of one decoded 4:2:0 picture, owned by the decoder. Empty (luma null) when the unit
+// finished no picture that can be shown.
+struct DecodedPicture {
+  const uint8_t* luma = nullptr;
   const uint8_t* cb = nullptr;
   const uint8_t* cr = nullptr;
-  uintptr_t unused20 = 0;
-  int32_t lumaStride = 0;
-  int32_t chromaStride = 0;       // 0 lets the converter use half the luma stride
-  uint32_t unused32 = 0;
-  uint32_t unused36 = 0;
+  int lumaStride = 0;
+  int chromaStride = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t picturesReady = 0;     // 1 or more: a picture is available
-  uint32_t bytesConsumed = 0;
+
+  bool empty() const { return luma == nullptr; }
 };
 
-class ITALONVDecoder {
+class H264Decoder {
  public:
-  virtual ~ITALONVDecoder() = default;
-  // First operation: prepares the decoder (right after creation, under the lock).
-  virtual void Initialise() = 0;
-  // Second operation: decodes one unit.
-  virtual void Decode(DecodeParams* params) = 0;
-  // Third operation: ends every use of the decoder's resources.
-  virtual void Shutdown() = 0;
+  // Null, with the cause logged, when libavcodec has no H.264 decoder or cannot open it.
+  static std::unique_ptr<H264Decoder> Create();
+  ~H264Decoder();
+  H264Decoder(const H264Decoder&) = delete;
+  H264Decoder& operator=(const H264Decoder&) = delete;
+
+  // Decodes one whole unit, start code included; a unit is always taken whole, decodable or
+  // not. Returns the newest picture this unit finished, valid until the next call.
+  DecodedPicture Decode(const uint8_t* unit, uint32_t length);
+
+ private:
+  H264Decoder() = default;
+  // Logs `what` with libavcodec's text for `error`, once per decoder for each pair.
+  void LogOnce(const char* what, int error);
+
+  AVCodecContext* context_ = nullptr;
+  AVFrame* frame_ = nullptr;    // the newest finished picture
+  AVFrame* pending_ = nullptr;  // where the next one is received
+  AVPacket* packet_ = nullptr;
+  std::vector<uint8_t> input_;  // the padded copy of the unit being decoded
+  LoggedCauses logged_;
 };
-
-inline constexpr int DEC_VIDEO_MAJOR = 0;
-inline constexpr int DEC_VIDEO_ID = 0;
-
-// Non-zero on success with `*decoder` set; 0 when no decoder can be had.
-int CreateVDecoder(ITALONVDecoder** decoder, int major, int id);
-// Destroys the decoder and sets `*decoder` to null.
-void DestroyVDecoder(ITALONVDecoder** decoder);
-
-// Held only around CreateVDecoder and the first operation.
-std::mutex& DecoderCreationLock();
 
 }  // namespace orvix

@@ -9,7 +9,9 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <mutex>
+#include <string>
+
+#include "media/media_log.h"
 
 namespace orvix {
 namespace {
@@ -19,122 +21,100 @@ constexpr int kInputSampleRate = 8000;
 // decoder is primed with this much silence so every later call comes out whole.
 constexpr int kResamplerLead = 8;
 
-struct Slot {
-  bool used = false;
-  AVCodecContext* codec = nullptr;
-  SwrContext* resampler = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-};
-
-std::mutex tableLock;
-std::array<Slot, kMaxAudioDecoders> table;  // guarded by tableLock
-
-void Release(Slot& slot) {
-  avcodec_free_context(&slot.codec);
-  swr_free(&slot.resampler);
-  av_packet_free(&slot.packet);
-  av_frame_free(&slot.frame);
-  slot.used = false;
+// Logs why the decoder cannot be set up; false, for the caller to return.
+bool SetUpFailed(const char* why) {
+  qCWarning(lcMedia) << "no mu-law decoder:" << why;
+  return false;
 }
 
-bool Setup(Slot& slot) {
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_PCM_MULAW);
-  if (decoder == nullptr) return false;
-  slot.codec = avcodec_alloc_context3(decoder);
-  slot.packet = av_packet_alloc();
-  slot.frame = av_frame_alloc();
-  if (slot.codec == nullptr || slot.packet == nullptr || slot.frame == nullptr) return false;
-  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;  // swr takes it non-const
-  if (av_channel_layout_copy(&slot.codec->ch_layout, &mono) < 0) return false;
-  slot.codec->sample_rate = kInputSampleRate;
-  if (avcodec_open2(slot.codec, decoder, nullptr) < 0) return false;
-  if (swr_alloc_set_opts2(&slot.resampler, &mono, AV_SAMPLE_FMT_S16, kPcmSampleRate, &mono,
-                          slot.codec->sample_fmt, kInputSampleRate, 0, nullptr) < 0) {
-    return false;
-  }
-  // Cut-off at the input's Nyquist frequency keeps every original sample exact at its
-  // position; float inside avoids rounding the filter's unit tap below one.
-  av_opt_set_int(slot.resampler, "filter_size", 16, 0);
-  av_opt_set_double(slot.resampler, "cutoff", 1.0, 0);
-  av_opt_set_int(slot.resampler, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
-  if (swr_init(slot.resampler) < 0) return false;
-  const std::array<int16_t, kResamplerLead> silence{};
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(silence.data());
-  uint8_t* none = nullptr;
-  return swr_convert(slot.resampler, &none, 0, &in, kResamplerLead) >= 0;
-}
-
-Slot* Find(int handle, int codec) {
-  if (codec != kAudioCodecMulaw || handle < 0 || handle >= kMaxAudioDecoders) return nullptr;
-  Slot& slot = table[static_cast<size_t>(handle)];
-  return slot.used ? &slot : nullptr;
-}
-
-// Sends one packet and resamples every frame it yields into pcm; returns bytes written.
-uint32_t Decode(Slot& slot, const uint8_t* input, uint32_t length, uint8_t* pcm,
-                uint32_t capacity) {
-  slot.packet->data = const_cast<uint8_t*>(input);  // copied by the decoder, never written
-  slot.packet->size = static_cast<int>(length);
-  const int sent = avcodec_send_packet(slot.codec, slot.packet);
-  slot.packet->data = nullptr;
-  slot.packet->size = 0;
-  if (sent < 0) return 0;
-  uint32_t written = 0;
-  while (avcodec_receive_frame(slot.codec, slot.frame) == 0) {
-    uint8_t* out = pcm + written;
-    const int room = static_cast<int>((capacity - written) / 2);
-    const int samples = swr_convert(slot.resampler, &out, room,
-                                    const_cast<const uint8_t**>(slot.frame->extended_data),
-                                    slot.frame->nb_samples);
-    av_frame_unref(slot.frame);
-    if (samples > 0) written += static_cast<uint32_t>(samples) * 2;
-  }
-  return written;
+bool SetUpFailed(const char* step, int error) {
+  qCWarning(lcMedia) << "no mu-law decoder:" << step << "failed:" << AvErrorText(error).c_str();
+  return false;
 }
 
 }  // namespace
 
-int CODECAPI_AudioDecodeInit(int codec) {
-  if (codec != kAudioCodecMulaw) return -1;
-  std::lock_guard guard(tableLock);
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].used) continue;
-    if (!Setup(table[i])) {
-      Release(table[i]);
-      return -1;
-    }
-    table[i].used = true;
-    return static_cast<int>(i);
+std::unique_ptr<MulawDecoder> MulawDecoder::Create() {
+  std::unique_ptr<MulawDecoder> decoder(new MulawDecoder);
+  if (!decoder->SetUp()) return nullptr;
+  return decoder;
+}
+
+MulawDecoder::~MulawDecoder() {
+  avcodec_free_context(&codec_);
+  swr_free(&resampler_);
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+}
+
+bool MulawDecoder::SetUp() {
+  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_PCM_MULAW);
+  if (decoder == nullptr) return SetUpFailed("libavcodec has none");
+  codec_ = avcodec_alloc_context3(decoder);
+  packet_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return SetUpFailed("out of memory");
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;  // swr takes it non-const
+  if (const int e = av_channel_layout_copy(&codec_->ch_layout, &mono); e < 0) {
+    return SetUpFailed("av_channel_layout_copy", e);
   }
-  return -1;
+  codec_->sample_rate = kInputSampleRate;
+  if (const int e = avcodec_open2(codec_, decoder, nullptr); e < 0) return SetUpFailed("avcodec_open2", e);
+  if (const int e = swr_alloc_set_opts2(&resampler_, &mono, AV_SAMPLE_FMT_S16, kPcmSampleRate, &mono,
+                                        codec_->sample_fmt, kInputSampleRate, 0, nullptr);
+      e < 0) {
+    return SetUpFailed("swr_alloc_set_opts2", e);
+  }
+  // Cut-off at the input's Nyquist frequency keeps every original sample exact at its
+  // position; float inside avoids rounding the filter's unit tap below one.
+  av_opt_set_int(resampler_, "filter_size", 16, 0);
+  av_opt_set_double(resampler_, "cutoff", 1.0, 0);
+  av_opt_set_int(resampler_, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
+  if (const int e = swr_init(resampler_); e < 0) return SetUpFailed("swr_init", e);
+  const std::array<int16_t, kResamplerLead> silence{};
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(silence.data());
+  uint8_t* none = nullptr;
+  if (const int e = swr_convert(resampler_, &none, 0, &in, kResamplerLead); e < 0) {
+    return SetUpFailed("priming the resampler", e);
+  }
+  return true;
 }
 
-int CODECAPI_AudioDecodeProcess(int handle, int codec, const uint8_t* input, uint32_t inputLength,
-                                uint8_t* pcm, uint32_t* pcmLength, uint32_t* further) {
-  return CODECAPI_AudioDecodeProcess(handle, codec, input, inputLength, pcm, kPcmBufferSize,
-                                     pcmLength, further);
+void MulawDecoder::LogOnce(const char* what, int error) {
+  const std::string text = AvErrorText(error);
+  if (logged_.First(std::string(what) + ": " + text)) {
+    qCWarning(lcMedia) << "mu-law:" << what << "failed:" << text.c_str();
+  }
 }
 
-int CODECAPI_AudioDecodeProcess(int handle, int codec, const uint8_t* input, uint32_t inputLength,
-                                uint8_t* pcm, uint32_t pcmCapacity, uint32_t* pcmLength,
-                                uint32_t* further) {
-  if (pcmLength != nullptr) *pcmLength = 0;
-  if (further != nullptr) *further = 0;
-  if (pcmLength == nullptr || pcm == nullptr || (input == nullptr && inputLength > 0)) return 0;
-  std::lock_guard guard(tableLock);
-  Slot* slot = Find(handle, codec);
-  if (slot == nullptr) return 0;
-  const uint32_t taken = std::min(inputLength, pcmCapacity / kPcmBytesPerInputByte);
-  if (further != nullptr) *further = inputLength - taken;
-  if (taken == 0) return 1;
-  *pcmLength = Decode(*slot, input, taken, pcm, pcmCapacity);
-  return 1;
-}
-
-void CODECAPI_AudioDecodeDeInit(int handle, int codec) {
-  std::lock_guard guard(tableLock);
-  if (Slot* slot = Find(handle, codec)) Release(*slot);
+MulawDecoder::Output MulawDecoder::Decode(const uint8_t* input, uint32_t length, uint8_t* pcm,
+                                          uint32_t capacity) {
+  if (input == nullptr || pcm == nullptr) return {0, length};
+  const uint32_t taken = std::min(length, capacity / kPcmBytesPerInputByte);
+  Output out{0, length - taken};
+  if (taken == 0) return out;
+  packet_->data = const_cast<uint8_t*>(input);  // copied by the decoder, never written
+  packet_->size = static_cast<int>(taken);
+  const int sent = avcodec_send_packet(codec_, packet_);
+  packet_->data = nullptr;
+  packet_->size = 0;
+  if (sent < 0) {
+    LogOnce("avcodec_send_packet", sent);
+    return out;
+  }
+  // Every frame the packet yields is resampled into what is left of the buffer.
+  int received = 0;
+  while ((received = avcodec_receive_frame(codec_, frame_)) == 0) {
+    uint8_t* at = pcm + out.pcmBytes;
+    const int room = static_cast<int>((capacity - out.pcmBytes) / 2);
+    const int samples = swr_convert(resampler_, &at, room, const_cast<const uint8_t**>(frame_->extended_data),
+                                    frame_->nb_samples);
+    av_frame_unref(frame_);
+    if (samples < 0) LogOnce("swr_convert", samples);
+    if (samples > 0) out.pcmBytes += static_cast<uint32_t>(samples) * 2;
+  }
+  if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) LogOnce("avcodec_receive_frame", received);
+  return out;
 }
 
 }  // namespace orvix

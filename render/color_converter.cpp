@@ -38,12 +38,10 @@ void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
 
 ColorConverter::ColorConverter() : ColorConverter(kHeapAllocator) {}
 
-ColorConverter::ColorConverter(BufferAllocator allocator) : allocator_(allocator) {}
+ColorConverter::ColorConverter(BufferAllocator allocator)
+    : path_(BestConversionPath()), allocator_(allocator) {}
 
-ColorConverter::~ColorConverter() {
-  FreeBuffers();
-  notReady_ = 1;
-}
+ColorConverter::~ColorConverter() { FreeBuffers(); }
 
 void ColorConverter::FreeBuffers() {
   if (evenBlock_ != nullptr) allocator_.release(evenBlock_);
@@ -62,25 +60,25 @@ uint8_t* ColorConverter::AllocateZeroed(void** block, size_t usable) {
   return aligned;
 }
 
-int ColorConverter::AllocateBuffers(int width, int height) {
+bool ColorConverter::AllocateBuffers(int width, int height) {
   FreeBuffers();
-  notReady_ = 1;
-  if (!SupportedSize(width, height)) return 0;
+  ready_ = false;
+  if (!SupportedSize(width, height)) return false;
   const size_t usable = UsableBufferBytes(width, height);
   evenFieldBuffer_ = AllocateZeroed(&evenBlock_, usable);
-  if (evenFieldBuffer_ == nullptr) return 0;
+  if (evenFieldBuffer_ == nullptr) return false;
   oddFieldBuffer_ = AllocateZeroed(&oddBlock_, usable);
-  if (oddFieldBuffer_ == nullptr) return 0;
+  if (oddFieldBuffer_ == nullptr) return false;
   width_ = width;
   height_ = height;
-  notReady_ = 0;
-  return 1;
+  ready_ = true;
+  return true;
 }
 
 void ColorConverter::ConvertFields(const YuvPlanes& picture, int width, int height,
                                     int lumaStride, int chromaStride, uint8_t** evenImage,
                                     uint8_t** oddImage) {
-  ConvertFieldsUsing(BestPath(), picture, width, height, lumaStride, chromaStride, evenImage,
+  ConvertFieldsUsing(path_, picture, width, height, lumaStride, chromaStride, evenImage,
                      oddImage);
 }
 
@@ -89,11 +87,11 @@ void ColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& pi
                                          int chromaStride, uint8_t** evenImage,
                                          uint8_t** oddImage) {
   if (chromaStride == 0) chromaStride = lumaStride >> 1;
-  const bool usable = notReady_ == 0 && width == width_ && height == height_ &&
+  const bool usable = ready_ && width == width_ && height == height_ &&
                       lumaStride >= width && chromaStride >= width / 2 &&
                       picture.y != nullptr && picture.cb != nullptr && picture.cr != nullptr;
   if (usable) {
-    const RowKernel kernel = KernelFor(path);
+    const RowKernel kernel = RowKernelFor(path);
     ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 2,
                  height / 2 - 2, evenFieldBuffer_);
     ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 1,

@@ -29,25 +29,26 @@ struct BufferAllocator {
   void (*release)(void* block);
 };
 
-class ColorConverter : public CMMXSupport {
+class ColorConverter {
  public:
   static constexpr int kMaxSide = 8192;
 
   ColorConverter();
   explicit ColorConverter(BufferAllocator allocator);
-  ~ColorConverter() override;
+  ~ColorConverter();
   ColorConverter(const ColorConverter&) = delete;
   ColorConverter& operator=(const ColorConverter&) = delete;
 
   // Frees the old buffers, then allocates and zero-fills the even and then the odd buffer of
-  // 4*W*H + 40 bytes each, used from a 16-byte boundary. Returns 1 and clears notReady when
-  // both exist; returns 0 (notReady stays 1) on a failed allocation or an unsupported size.
-  int AllocateBuffers(int width, int height);
+  // 4*W*H + 40 bytes each, used from a 16-byte boundary. True, and the converter is ready,
+  // when both exist; false (not ready) on a failed allocation or an unsupported size.
+  bool AllocateBuffers(int width, int height);
 
-  // Converts the even field, then the odd field, with the path the probe chose, and hands back
-  // both buffer addresses. Converts nothing (and still hands back the addresses, possibly null)
-  // when the converter is not ready, the size is not the allocated one or a stride is too short.
-  // A chroma stride of 0 means half the luma stride.
+  // Converts the even field, then the odd field, with the fastest path this processor runs
+  // (chosen when the converter is made), and hands back both buffer addresses. Converts
+  // nothing (and still hands back the addresses, possibly null) when the converter is not
+  // ready, the size is not the allocated one or a stride is too short. A chroma stride of 0
+  // means half the luma stride.
   void ConvertFields(const YuvPlanes& picture, int width, int height, int lumaStride,
                      int chromaStride, uint8_t** evenImage, uint8_t** oddImage);
   // The same with a chosen path (it falls back to scalar when the processor lacks it).
@@ -55,7 +56,7 @@ class ColorConverter : public CMMXSupport {
                           int lumaStride, int chromaStride, uint8_t** evenImage,
                           uint8_t** oddImage);
 
-  int notReady() const { return notReady_; }
+  bool IsReady() const { return ready_; }
   static size_t FieldImageBytes(int width, int height) {
     return size_t{3} * static_cast<size_t>(width) * static_cast<size_t>(height / 2);
   }
@@ -68,7 +69,8 @@ class ColorConverter : public CMMXSupport {
   void FreeBuffers();
   uint8_t* AllocateZeroed(void** block, size_t usable);
 
-  int32_t notReady_ = 1;
+  bool ready_ = false;
+  const ConversionPath path_;  // chosen once, when the converter is made
   uint8_t* evenFieldBuffer_ = nullptr;
   uint8_t* oddFieldBuffer_ = nullptr;
   void* evenBlock_ = nullptr;

@@ -33,9 +33,7 @@ const char* ConversionPathName(ConversionPath path) {
   return "?";
 }
 
-CMMXSupport::CMMXSupport() { Probe(); }
-
-bool CMMXSupport::PathAvailable(ConversionPath path) {
+bool ConversionPathAvailable(ConversionPath path) {
   switch (path) {
     case ConversionPath::kScalar: return true;
     case ConversionPath::kSse2: return Probe().sse2;
@@ -44,14 +42,17 @@ bool CMMXSupport::PathAvailable(ConversionPath path) {
   return false;
 }
 
-ConversionPath CMMXSupport::BestPath() {
-  if (PathAvailable(ConversionPath::kAvx2)) return ConversionPath::kAvx2;
-  if (PathAvailable(ConversionPath::kSse2)) return ConversionPath::kSse2;
-  return ConversionPath::kScalar;
+ConversionPath BestConversionPath() {
+  static const ConversionPath best = [] {
+    if (ConversionPathAvailable(ConversionPath::kAvx2)) return ConversionPath::kAvx2;
+    if (ConversionPathAvailable(ConversionPath::kSse2)) return ConversionPath::kSse2;
+    return ConversionPath::kScalar;
+  }();
+  return best;
 }
 
-RowKernel CMMXSupport::KernelFor(ConversionPath path) {
-  if (!PathAvailable(path)) return &ConvertRowsScalar;
+RowKernel RowKernelFor(ConversionPath path) {
+  if (!ConversionPathAvailable(path)) return &ConvertRowsScalar;
   switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
     case ConversionPath::kSse2: return &ConvertRowsSse2;

@@ -107,7 +107,7 @@ double ConverterTable() {
     double best = 0;
     for (ConversionPath path :
          {ConversionPath::kScalar, ConversionPath::kSse2, ConversionPath::kAvx2}) {
-      if (!CMMXSupport::PathAvailable(path)) {
+      if (!ConversionPathAvailable(path)) {
         std::printf(" %16s", "n/a");
         continue;
       }
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   av_log_set_level(AV_LOG_ERROR);  // the encoder's statistics are not ours to print
   std::printf("Conversion path chosen on this processor: %s\n\n",
-              orvix::ConversionPathName(orvix::CMMXSupport::BestPath()));
+              orvix::ConversionPathName(orvix::BestConversionPath()));
   const double converterMs = orvix::bench::ConverterTable();
   orvix::bench::DisplayTable(converterMs);
   return 0;

@@ -1,19 +1,22 @@
 // The decode thread fed hand-made streams straight through its record queue: bad units,
-// missing parameter sets, a size change from NTSC to PAL, a stop with a full queue, and the
-// pace at which pictures reach the display.
+// missing parameter sets, a size change from NTSC to PAL, a picture too large to show, a stop
+// with a full queue, and the pace at which pictures reach the display.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "tools/headless/headless_view.h"
 #include "media/decode_thread.h"
+#include "media/media_log.h"
 #include "wire/media_record.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tools/recorder/encoder.h"
 #include "tools/recorder/picture_painter.h"
 
@@ -166,6 +169,29 @@ TEST(DecodeThread, StopsWithinARecordWhenTheQueueIsFull) {
   ASSERT_TRUE(h.Shown(2));
   h.thread.Stop();
   EXPECT_LT(h.thread.Totals().records, 100u);  // it did not drain the 899 records first
+}
+
+// A problem that keeps every picture from being shown is told once, to the status and to
+// the log, not at every frame.
+TEST(DecodeThread, APictureTooLargeIsReportedOnceNotAtEveryFrame) {
+  test::LogCapture log(lcMedia());
+  Harness h;
+  std::mutex lock;
+  std::vector<std::string> reports;
+  h.thread.SetProblemReporter([&](const std::string& problem) {
+    std::lock_guard guard(lock);
+    reports.push_back(problem);
+  });
+  Stream big(DecodeThread::kMaxPictureWidth + 16, 480, 3003);
+  big.LoadInto(h.sets);
+  h.thread.Start();
+  for (int i = 0; i < 4; ++i) h.Queue(big.Next(i == 0));
+  ASSERT_TRUE(PumpUntil([&] { return h.thread.Totals().records == 4; }));
+  h.thread.Stop();
+  EXPECT_EQ(h.pictures.Count(), 0u);
+  std::lock_guard guard(lock);
+  EXPECT_EQ(reports, std::vector<std::string>{"PICTURE TOO LARGE"});
+  EXPECT_EQ(log.Count("PICTURE TOO LARGE"), 1u);
 }
 
 // Pictures reach the display at the stream's pace, not as fast as they arrive.

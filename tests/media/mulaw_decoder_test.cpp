@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,70 +43,64 @@ std::vector<int16_t> Samples(const uint8_t* pcm, uint32_t length) {
 }
 
 struct Decoder : ::testing::Test {
-  void SetUp() override { ASSERT_GE(handle, 0); }
-  void TearDown() override { CODECAPI_AudioDecodeDeInit(handle, kAudioCodecMulaw); }
+  void SetUp() override { ASSERT_NE(decoder, nullptr); }
 
   // Decodes into a buffer of kPcmBufferSize followed by guard bytes that must stay untouched.
-  std::vector<int16_t> Decode(const std::vector<uint8_t>& input, uint32_t expectFurther = 0) {
+  std::vector<int16_t> Decode(const std::vector<uint8_t>& input, uint32_t expectLeftOver = 0) {
     std::array<uint8_t, kPcmBufferSize + 64> pcm;
     pcm.fill(kGuard);
-    uint32_t length = 12345;
-    uint32_t further = 12345;
-    EXPECT_EQ(CODECAPI_AudioDecodeProcess(handle, kAudioCodecMulaw, input.data(),
-                                          static_cast<uint32_t>(input.size()), pcm.data(),
-                                          &length, &further),
-              1);
-    EXPECT_LE(length, kPcmBufferSize);
-    EXPECT_EQ(further, expectFurther);
+    const MulawDecoder::Output out =
+        decoder->Decode(input.data(), static_cast<uint32_t>(input.size()), pcm.data(), kPcmBufferSize);
+    EXPECT_LE(out.pcmBytes, kPcmBufferSize);
+    EXPECT_EQ(out.leftOver, expectLeftOver);
     for (size_t i = kPcmBufferSize; i < pcm.size(); ++i) EXPECT_EQ(pcm[i], kGuard) << i;
-    return Samples(pcm.data(), std::min(length, kPcmBufferSize));
+    return Samples(pcm.data(), std::min(out.pcmBytes, kPcmBufferSize));
   }
 
-  int handle = CODECAPI_AudioDecodeInit(kAudioCodecMulaw);
+  std::unique_ptr<MulawDecoder> decoder = MulawDecoder::Create();
 };
 
-TEST(AudioDecoderHandles, OnlyMulawIsKnownAndTheTableIsReused) {
-  EXPECT_EQ(CODECAPI_AudioDecodeInit(1), -1);
-  EXPECT_EQ(CODECAPI_AudioDecodeInit(3), -1);
-  std::vector<int> handles;
-  for (int i = 0; i < kMaxAudioDecoders; ++i) {
-    handles.push_back(CODECAPI_AudioDecodeInit(kAudioCodecMulaw));
-    ASSERT_GE(handles.back(), 0);
-  }
-  EXPECT_EQ(CODECAPI_AudioDecodeInit(kAudioCodecMulaw), -1);  // table full
-  CODECAPI_AudioDecodeDeInit(handles[1], kAudioCodecMulaw);
-  EXPECT_EQ(CODECAPI_AudioDecodeInit(kAudioCodecMulaw), handles[1]);
-  for (int h : handles) CODECAPI_AudioDecodeDeInit(h, kAudioCodecMulaw);
-  CODECAPI_AudioDecodeDeInit(-1, kAudioCodecMulaw);  // unknown handles are ignored
-  CODECAPI_AudioDecodeDeInit(kMaxAudioDecoders, kAudioCodecMulaw);
+// Two decoders share no state: each starts with its own silence and keeps its own history.
+TEST(MulawDecoders, AreIndependentOfEachOther) {
+  auto loud = MulawDecoder::Create();
+  auto quiet = MulawDecoder::Create();
+  ASSERT_NE(loud, nullptr);
+  ASSERT_NE(quiet, nullptr);
+  std::vector<uint8_t> pcm(kPcmBufferSize);
+  const std::vector<uint8_t> loudInput(512, 0x00);
+  const std::vector<uint8_t> quietInput(512, 0xFF);  // expands to 0
+  ASSERT_EQ(loud->Decode(loudInput.data(), 512, pcm.data(), kPcmBufferSize).pcmBytes, kPcmBufferSize);
+  // Nothing of the loud decoder's filter tail reaches the other one.
+  ASSERT_EQ(quiet->Decode(quietInput.data(), 512, pcm.data(), kPcmBufferSize).pcmBytes, kPcmBufferSize);
+  for (int16_t s : Samples(pcm.data(), kPcmBufferSize)) ASSERT_EQ(s, 0);
+  // The loud decoder carries on where it was: no silence is put in front of its next record.
+  ASSERT_EQ(loud->Decode(loudInput.data(), 512, pcm.data(), kPcmBufferSize).pcmBytes, kPcmBufferSize);
+  for (int16_t s : Samples(pcm.data(), kPcmBufferSize)) ASSERT_EQ(s, Expand(0x00));
 }
 
-TEST_F(Decoder, RefusesBadHandleCodecOrBuffers) {
+TEST_F(Decoder, MissingBuffersTakeNothing) {
   const uint8_t input[4] = {0, 1, 2, 3};
-  uint8_t pcm[kPcmBufferSize];
+  std::array<uint8_t, kPcmBufferSize> pcm;
+  pcm.fill(kGuard);
   struct Case {
     const char* what;
-    int handle;
-    int codec;
     const uint8_t* input;
     uint8_t* pcm;
+    uint32_t capacity;
   } cases[] = {
-      {"released handle", kMaxAudioDecoders - 1, kAudioCodecMulaw, input, pcm},
-      {"negative handle", -1, kAudioCodecMulaw, input, pcm},
-      {"other codec", handle, 1, input, pcm},
-      {"no input", handle, kAudioCodecMulaw, nullptr, pcm},
-      {"no output", handle, kAudioCodecMulaw, input, nullptr},
+      {"no input", nullptr, pcm.data(), kPcmBufferSize},
+      {"no output", input, nullptr, kPcmBufferSize},
+      {"room for less than one input byte", input, pcm.data(), kPcmBytesPerInputByte - 1},
   };
-  ASSERT_NE(handle, kMaxAudioDecoders - 1);
   for (const Case& c : cases) {
-    uint32_t length = 99;
-    uint32_t further = 99;
-    EXPECT_EQ(CODECAPI_AudioDecodeProcess(c.handle, c.codec, c.input, 4, c.pcm, &length, &further), 0)
-        << c.what;
-    EXPECT_EQ(length, 0u) << c.what;
+    const MulawDecoder::Output out = decoder->Decode(c.input, 4, c.pcm, c.capacity);
+    EXPECT_EQ(out.pcmBytes, 0u) << c.what;
+    EXPECT_EQ(out.leftOver, 4u) << c.what;  // all of it, so a caller never loops on it
   }
-  uint32_t further = 0;
-  EXPECT_EQ(CODECAPI_AudioDecodeProcess(handle, kAudioCodecMulaw, input, 4, pcm, nullptr, &further), 0);
+  for (uint8_t b : pcm) ASSERT_EQ(b, kGuard);
+  // Empty input is no error, with or without an address.
+  EXPECT_EQ(decoder->Decode(nullptr, 0, pcm.data(), kPcmBufferSize).leftOver, 0u);
+  EXPECT_EQ(decoder->Decode(input, 0, pcm.data(), kPcmBufferSize).pcmBytes, 0u);
 }
 
 TEST_F(Decoder, EveryInputByteBecomesFourSamplesAndOversizedInputNeverOverruns) {
@@ -130,13 +125,9 @@ TEST_F(Decoder, SmallerCapacityIsNeverWrittenPast) {
   std::array<uint8_t, 200> pcm;
   pcm.fill(kGuard);
   const std::vector<uint8_t> input(512, 0x00);
-  uint32_t length = 0;
-  uint32_t further = 0;
-  ASSERT_EQ(CODECAPI_AudioDecodeProcess(handle, kAudioCodecMulaw, input.data(), 512, pcm.data(),
-                                        100, &length, &further),
-            1);
-  EXPECT_EQ(length, 96u);
-  EXPECT_EQ(further, 500u);
+  const MulawDecoder::Output out = decoder->Decode(input.data(), 512, pcm.data(), 100);
+  EXPECT_EQ(out.pcmBytes, 96u);
+  EXPECT_EQ(out.leftOver, 500u);
   for (size_t i = 100; i < pcm.size(); ++i) EXPECT_EQ(pcm[i], kGuard) << i;
 }
 
@@ -180,23 +171,19 @@ TEST_F(Decoder, ToneKeepsItsPitch) {
   }
 }
 
-TEST(AudioDecoderThreads, HandlesDecodeSideBySide) {
+TEST(MulawDecoders, DecodeSideBySideOnTwoThreads) {
   auto run = [](uint8_t code, bool* ok) {
-    const int handle = CODECAPI_AudioDecodeInit(kAudioCodecMulaw);
-    *ok = handle >= 0;
+    const auto decoder = MulawDecoder::Create();
+    *ok = decoder != nullptr;
     const std::vector<uint8_t> input(512, code);
     std::vector<uint8_t> pcm(kPcmBufferSize);
     for (int i = 0; i < 200 && *ok; ++i) {
-      uint32_t length = 0;
-      uint32_t further = 0;
-      CODECAPI_AudioDecodeProcess(handle, kAudioCodecMulaw, input.data(), 512, pcm.data(), &length,
-                                  &further);
+      const uint32_t length = decoder->Decode(input.data(), 512, pcm.data(), kPcmBufferSize).pcmBytes;
       *ok = length == kPcmBufferSize;
       const auto samples = Samples(pcm.data(), length);
       // Past the first call the whole buffer is the steady value.
       if (i > 0) *ok = *ok && samples.front() == Expand(code) && samples.back() == Expand(code);
     }
-    CODECAPI_AudioDecodeDeInit(handle, kAudioCodecMulaw);
   };
   bool okA = false;
   bool okB = false;

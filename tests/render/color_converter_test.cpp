@@ -26,7 +26,7 @@ struct Fields {
 // written beyond the field images would show up as differences too.
 Fields Convert(ConversionPath path, YuvPicture& pic, int chromaStrideArg) {
   ColorConverter converter;
-  EXPECT_EQ(converter.AllocateBuffers(pic.width, pic.height), 1);
+  EXPECT_TRUE(converter.AllocateBuffers(pic.width, pic.height));
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFieldsUsing(path, pic.planes(), pic.width, pic.height, pic.lumaStride,
@@ -71,7 +71,7 @@ TEST(ColorConverterTest, PixelsFollowTheFixedPointFormulaOnEveryPath) {
     }
   }
   for (ConversionPath path : kAllPaths) {
-    if (!CMMXSupport::PathAvailable(path)) continue;
+    if (!ConversionPathAvailable(path)) continue;
     SCOPED_TRACE(ConversionPathName(path));
     const Fields f = Convert(path, pic, 0);
     for (const auto* image : {&f.even, &f.odd}) {
@@ -82,6 +82,24 @@ TEST(ColorConverterTest, PixelsFollowTheFixedPointFormulaOnEveryPath) {
         ASSERT_EQ(px[1], c.g) << "pixel " << i;
         ASSERT_EQ(px[2], c.r) << "pixel " << i;
       }
+    }
+  }
+}
+
+TEST(ConversionPathTest, TheChosenPathIsTheFastestThisProcessorRuns) {
+  EXPECT_TRUE(ConversionPathAvailable(ConversionPath::kScalar));
+  EXPECT_EQ(RowKernelFor(ConversionPath::kScalar), &ConvertRowsScalar);
+  const ConversionPath best = BestConversionPath();
+  EXPECT_TRUE(ConversionPathAvailable(best)) << ConversionPathName(best);
+  for (ConversionPath path : kAllPaths) {
+    SCOPED_TRACE(ConversionPathName(path));
+    // The paths are listed slowest first: none after the chosen one may be available.
+    if (static_cast<int>(path) > static_cast<int>(best)) {
+      EXPECT_FALSE(ConversionPathAvailable(path));
+    }
+    // A path the processor lacks must never reach its instructions.
+    if (!ConversionPathAvailable(path)) {
+      EXPECT_EQ(RowKernelFor(path), &ConvertRowsScalar);
     }
   }
 }
@@ -162,7 +180,7 @@ TEST(ColorConverterTest, AllPathsGiveIdenticalBuffersOnRandomPictures) {
     pic.FillRandom(seed++);
     const Fields reference = Convert(ConversionPath::kScalar, pic, s.chromaStride);
     for (ConversionPath path : {ConversionPath::kSse2, ConversionPath::kAvx2}) {
-      if (!CMMXSupport::PathAvailable(path)) continue;
+      if (!ConversionPathAvailable(path)) continue;
       const Fields f = Convert(path, pic, s.chromaStride);
       EXPECT_EQ(f.even, reference.even) << ConversionPathName(path);
       EXPECT_EQ(f.odd, reference.odd) << ConversionPathName(path);
@@ -189,9 +207,9 @@ TEST(ColorConverterTest, BuffersAreAlignedZeroedAndReplacedOnReallocation) {
   YuvPicture pic(64, 8, 64, 32);
   pic.FillRandom(7);
   ColorConverter converter;
-  EXPECT_EQ(converter.notReady(), 1);
-  ASSERT_EQ(converter.AllocateBuffers(64, 8), 1);
-  EXPECT_EQ(converter.notReady(), 0);
+  EXPECT_FALSE(converter.IsReady());
+  ASSERT_TRUE(converter.AllocateBuffers(64, 8));
+  EXPECT_TRUE(converter.IsReady());
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   converter.ConvertFields(pic.planes(), 64, 8, 64, 32, &even, &odd);
@@ -202,7 +220,7 @@ TEST(ColorConverterTest, BuffersAreAlignedZeroedAndReplacedOnReallocation) {
   converter.ConvertFields(pic.planes(), 64, 8, 64, 32, &even, &odd);
   EXPECT_EQ(std::vector<uint8_t>(even, even + image), first);
 
-  ASSERT_EQ(converter.AllocateBuffers(64, 8), 1);
+  ASSERT_TRUE(converter.AllocateBuffers(64, 8));
   uint8_t* even2 = nullptr;
   uint8_t* odd2 = nullptr;
   // A size other than the allocated one converts nothing: the fresh buffers stay zero.
@@ -216,11 +234,11 @@ TEST(ColorConverterTest, UnsupportedSizesAndShortStridesAreRefused) {
   ColorConverter converter;
   for (auto [w, h] : {std::pair{0, 4}, {7, 4}, {8, 5}, {8, 0}, {-8, 4}, {8, -4},
                       {ColorConverter::kMaxSide + 2, 4}}) {
-    EXPECT_EQ(converter.AllocateBuffers(w, h), 0) << w << "x" << h;
-    EXPECT_EQ(converter.notReady(), 1);
+    EXPECT_FALSE(converter.AllocateBuffers(w, h)) << w << "x" << h;
+    EXPECT_FALSE(converter.IsReady());
   }
   YuvPicture pic(16, 4, 16, 8);
-  ASSERT_EQ(converter.AllocateBuffers(16, 4), 1);
+  ASSERT_TRUE(converter.AllocateBuffers(16, 4));
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
   // Strides shorter than a row would make rows overlap; nothing is converted.
@@ -242,8 +260,8 @@ TEST(ColorConverterTest, FailedAllocationLeavesTheConverterNotReady) {
   std::memset(pic.cb.data(), 128, pic.cb.size());
   std::memset(pic.cr.data(), 128, pic.cr.size());
   ColorConverter converter(BufferAllocator{&FailSecond, &std::free});
-  EXPECT_EQ(converter.AllocateBuffers(16, 4), 0);
-  EXPECT_EQ(converter.notReady(), 1);
+  EXPECT_FALSE(converter.AllocateBuffers(16, 4));
+  EXPECT_FALSE(converter.IsReady());
   uint8_t* even = nullptr;
   uint8_t* odd = reinterpret_cast<uint8_t*>(&gAllocations);
   converter.ConvertFields(pic.planes(), 16, 4, 16, 8, &even, &odd);
@@ -251,7 +269,7 @@ TEST(ColorConverterTest, FailedAllocationLeavesTheConverterNotReady) {
   EXPECT_EQ(odd, nullptr);
   EXPECT_EQ(even[0], 0);  // not converted
   // The next allocation succeeds again and replaces the half-made pair.
-  EXPECT_EQ(converter.AllocateBuffers(16, 4), 1);
+  EXPECT_TRUE(converter.AllocateBuffers(16, 4));
   converter.ConvertFields(pic.planes(), 16, 4, 16, 8, &even, &odd);
   EXPECT_NE(even[0], 0);
   EXPECT_NE(odd[0], 0);
