@@ -132,7 +132,17 @@ void RequestLog::Write(const std::string& kind, const std::string& name, const s
     std::string line = "{\"t_ms\":" + std::to_string(ms) + ",\"kind\":\"" + kind + "\",\"name\":\"" +
                        JsonEscape(name) + "\"";
     for (const auto& f : fields) {
-      line += ",\"" + JsonEscape(f.key) + "\":" + (f.quoted ? "\"" + JsonEscape(f.value) + "\"" : f.value);
+      // Appended piece by piece: one long chain of temporaries trips a false overlap warning.
+      line += ",\"";
+      line += JsonEscape(f.key);
+      line += "\":";
+      if (f.quoted) {
+        line += '"';
+        line += JsonEscape(f.value);
+        line += '"';
+      } else {
+        line += f.value;
+      }
     }
     line += "}\n";
     std::fputs(line.c_str(), json_);
