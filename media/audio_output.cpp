@@ -21,16 +21,16 @@ AudioOutput::~AudioOutput() {
   }
 }
 
-int AudioOutput::Open() {
+bool AudioOutput::Open() {
   std::lock_guard guard(lock_);
-  if (open_.load(std::memory_order_relaxed)) return 1;
+  if (open_.load(std::memory_order_relaxed)) return true;
   // Completions may arrive as soon as the device is open, so count as open first.
   open_.store(true, std::memory_order_relaxed);
   if (!device_.Open(*this)) {
     open_.store(false, std::memory_order_relaxed);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void AudioOutput::Feed(const uint8_t* pcm, uint32_t length) {

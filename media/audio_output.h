@@ -34,8 +34,8 @@ class AudioOutput final : public AudioDeviceListener {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // 1 if the device is open afterwards (also when it already was), 0 if it refused.
-  int Open();
+  // True if the device is open afterwards (also when it already was), false if it refused.
+  bool Open();
   void SetStartLevel(uint32_t level) { startLevel_.store(level, std::memory_order_relaxed); }
   // Decode thread: adds one block; a block that does not fit the accumulation buffer is
   // dropped whole.

@@ -10,7 +10,7 @@ AudioPlayer::AudioPlayer(AudioDevice& device, std::unique_ptr<MulawDecoder> deco
 AudioPlayer::~AudioPlayer() = default;
 
 bool AudioPlayer::Open() {
-  const bool open = output_.Open() == 1;
+  const bool open = output_.Open();
   output_.SetStartLevel(AudioOutput::kHalfSecond);
   return open;
 }

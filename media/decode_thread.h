@@ -93,7 +93,6 @@ class DecodeThread : public DecodeWorker {
   void DecodeRecord(const uint8_t* record, uint32_t length);
   void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
   void HandlePicture(const DecodedPicture& picture);
-  void DecodeAudio(const uint8_t* record, uint32_t length);
   void Report(const std::string& problem);
   bool Running() const { return running_.load(std::memory_order_relaxed); }
 

@@ -73,6 +73,14 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   if (window_ != nullptr || width <= 0 || height <= 0) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!frameBuffer_) {
+      // Released: its layouts and frame are gone until Init makes them again.
+      qCWarning(lcRender) << "a released display cannot make a window before it is set up again";
+      return false;
+    }
+  }
   auto* window = new DisplayWidget(*this, parent);
   window->setGeometry(rect.left, rect.top, width, height);
   window->hide();

@@ -17,7 +17,7 @@ class QPainter;
 
 namespace orvix {
 
-// Colours of the labels (0x00BBGGRR in the form's own terms).
+// Colours of the labels, as red, green and blue.
 inline constexpr QRgb kCaptionColour = qRgb(0, 200, 255);
 inline constexpr QRgb kActiveStateColour = qRgb(231, 99, 41);
 inline constexpr QRgb kInactiveStateColour = qRgb(50, 50, 50);

@@ -7,8 +7,8 @@
 namespace orvix {
 
 void ParameterSets::Load(const StreamInfoCopy& copy) {
-  if (pending_.load(std::memory_order_relaxed) != 1) return;
-  pending_.store(0, std::memory_order_relaxed);
+  if (!pending_.load(std::memory_order_relaxed)) return;
+  pending_.store(false, std::memory_order_relaxed);
 
   const uint64_t size = 4ull * copy.configWords();
   if (size < kInlineRecordHeaderSize || stream_info_offset::kConfigRecord + size > kStreamInfoCopySize) {

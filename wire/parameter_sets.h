@@ -22,12 +22,12 @@ class ParameterSets {
   static constexpr size_t kCapacity = 96;
 
   // Connection set-up: the next stream-info record's parameter sets are taken.
-  void BeginConnection() { pending_.store(1, std::memory_order_relaxed); }
+  void BeginConnection() { pending_.store(true, std::memory_order_relaxed); }
   // Disconnection: nothing more is taken until the next set-up.
-  void EndConnection() { pending_.store(0, std::memory_order_relaxed); }
-  bool IsPending() const { return pending_.load(std::memory_order_relaxed) == 1; }
+  void EndConnection() { pending_.store(false, std::memory_order_relaxed); }
+  bool IsPending() const { return pending_.load(std::memory_order_relaxed); }
 
-  // `LoadParameterSets`: runs after every stream-info message and acts once per connection.
+  // Runs after every stream-info message and acts once per connection.
   // A set-up record shorter than a record header, one that reaches past the stream-info
   // copy, or parameter sets that need more than 96 bytes leave no parameter sets (length 0),
   // so the decoder relies on sets carried in the stream itself.
@@ -37,7 +37,7 @@ class ParameterSets {
   const uint8_t* Data() const { return buffer_.data(); }
 
  private:
-  std::atomic<uint32_t> pending_{0};
+  std::atomic<bool> pending_{false};
   std::atomic<uint32_t> length_{0};
   std::array<uint8_t, kCapacity> buffer_{};
 };

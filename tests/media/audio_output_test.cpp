@@ -91,7 +91,7 @@ std::vector<uint8_t> Block(uint32_t length, uint8_t seed) {
 // The output as the viewer sets it up: device open, half a second before the first chunk.
 struct OpenOutput : ::testing::Test {
   void SetUp() override {
-    ASSERT_EQ(output.Open(), 1);
+    ASSERT_TRUE(output.Open());
     output.SetStartLevel(AudioOutput::kHalfSecond);
   }
   size_t WriteCount() {
@@ -118,8 +118,8 @@ TEST(AudioOutput, OpensTheDeviceOnceAndClosesItOnDestruction) {
   TestDevice device;
   {
     AudioOutput output(device);
-    EXPECT_EQ(output.Open(), 1);
-    EXPECT_EQ(output.Open(), 1);
+    EXPECT_TRUE(output.Open());
+    EXPECT_TRUE(output.Open());
     EXPECT_EQ(device.opens, 1);
     EXPECT_EQ(device.closes, 0);
   }
@@ -131,7 +131,7 @@ TEST(AudioOutput, RefusedDeviceDropsChunksWithoutUsingBuffersAndCanOpenLater) {
   TestDevice device;
   device.refuseOpen = true;
   AudioOutput output(device);
-  EXPECT_EQ(output.Open(), 0);
+  EXPECT_FALSE(output.Open());
   EXPECT_FALSE(output.IsOpen());
   output.SetStartLevel(AudioOutput::kHalfSecond);
   const auto block = Block(32000, 1);
@@ -141,7 +141,7 @@ TEST(AudioOutput, RefusedDeviceDropsChunksWithoutUsingBuffersAndCanOpenLater) {
   EXPECT_EQ(output.HeldBytes(), 0u);
 
   device.refuseOpen = false;
-  EXPECT_EQ(output.Open(), 1);
+  EXPECT_TRUE(output.Open());
   output.Feed(block.data(), 32000);
   ASSERT_EQ(device.writes.size(), 1u);
   EXPECT_EQ(device.writes[0].index, 0u);
@@ -183,7 +183,7 @@ TEST_F(OpenOutput, BlockLargerThanADeviceBufferLeavesItsTailAtTheFront) {
 TEST(AudioOutput, BlockThatWouldOverflowTheAccumulationBufferIsDroppedWhole) {
   TestDevice device;
   AudioOutput output(device);
-  ASSERT_EQ(output.Open(), 1);
+  ASSERT_TRUE(output.Open());
   output.SetStartLevel(0xFFFFFFFFu);  // collect only
   const auto big = Block(1000000, 3);
   output.Feed(big.data(), 1000000);
@@ -270,7 +270,7 @@ TEST_F(OpenOutput, ResetWithChunksQueuedFreesEveryBufferOnceAndRestartsAtTheFirs
 TEST(AudioOutput, StartLevelZeroSubmitsEveryBlockAtOnce) {
   TestDevice device;
   AudioOutput output(device);
-  ASSERT_EQ(output.Open(), 1);
+  ASSERT_TRUE(output.Open());
   const auto block = Block(4096, 6);
   output.Feed(block.data(), 4096);
   ASSERT_EQ(device.writes.size(), 1u);

@@ -42,7 +42,7 @@ TEST(QtAudioDevice, OpenFailsCleanlyWithoutASoundOutput) {
 
   // The output on top of it stays closed and drops what it is fed.
   AudioOutput output(device);
-  EXPECT_EQ(output.Open(), 0);
+  EXPECT_FALSE(output.Open());
   output.SetStartLevel(AudioOutput::kHalfSecond);
   const std::vector<uint8_t> block(32000, 0);
   output.Feed(block.data(), 32000);

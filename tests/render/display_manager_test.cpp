@@ -300,5 +300,14 @@ TEST_F(DisplayManagerTest, WindowShowsTheOffScreenPictureOrBlueWithoutOne) {
   EXPECT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 0u);
 }
 
+TEST(DisplayManagerSetUp, ReleasedDisplayRefusesAWindowUntilInitialisedAgain) {
+  DisplayManager display;
+  display.Release();
+  EXPECT_FALSE(display.Create(nullptr, {0, 0, 320, 240}));
+  display.Init();
+  ASSERT_TRUE(display.Create(nullptr, {0, 0, 320, 240}));
+  EXPECT_EQ(display.Snapshot().size(), QSize(320, 240));
+}
+
 }  // namespace
 }  // namespace orvix

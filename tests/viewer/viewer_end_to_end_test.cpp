@@ -142,6 +142,26 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   EXPECT_TRUE(WaitForPictures(5));
 }
 
+// Entering search keeps its pause as a timed step: the form goes on drawing through it, and a
+// command given meanwhile waits for the step and then runs, as on a form busy until then.
+TEST_F(ViewerTest, CommandGivenWhileEnteringSearchRunsAfterIt) {
+  StartViewer();
+  ConnectWith("1234");
+  ASSERT_TRUE(WaitForPictures(5));
+  view().OnCommand(control::kSearch);
+  EXPECT_TRUE(view().IsBusy());
+  EXPECT_FALSE(Enabled(control::kLive)) << "search mode comes after the pause";
+  view().OnCommand(control::kLive);  // the operator is quicker than the pause
+  EXPECT_FALSE(Enabled(control::kYearEdit)) << "Live waits for the step before it";
+  ASSERT_TRUE(PumpUntil([&] { return !view().IsBusy(); }));
+  // Search ran first, then Live: the form is back in live mode and pictures flow again.
+  EXPECT_TRUE(Enabled(control::kSearch));
+  EXPECT_FALSE(Enabled(control::kLive));
+  EXPECT_FALSE(Enabled(control::kYearEdit));
+  EXPECT_EQ(view().State().streamMode.load(), kStreamLive);
+  EXPECT_TRUE(WaitForPictures(5));
+}
+
 TEST_F(ViewerTest, ExitWritesTheSettingsWithoutThePassword) {
   StartViewer();
   ConnectWith("1234");
