@@ -43,6 +43,11 @@ bool RecorderSocket::IsOpen() const {
   return fd_ >= 0;
 }
 
+void RecorderSocket::SetSendStallLimit(std::chrono::milliseconds limit) {
+  std::lock_guard guard(lock_);
+  sendStallLimit_ = limit;
+}
+
 size_t RecorderSocket::WaitingBytes() const {
   std::lock_guard guard(lock_);
   return outgoing_.Waiting();
@@ -155,9 +160,11 @@ bool RecorderSocket::Send(const uint8_t* data, size_t n) {
   int error = 0;
   bool stalled = false;
   bool waiting = false;
+  std::chrono::milliseconds limit{};
   {
     std::lock_guard guard(lock_);
     if (fd_ < 0 || shut_ || !connected_.load()) return false;
+    limit = sendStallLimit_;
     if (!outgoing_.Append(data, n, OutgoingQueue::Clock::now())) {
       stalled = true;
     } else if (DrainLocked(&error, &stalled)) {
@@ -165,7 +172,7 @@ bool RecorderSocket::Send(const uint8_t* data, size_t n) {
     }
   }
   if (stalled) {
-    qCWarning(lcLink) << "the recorder has taken no request for" << sendStallLimit_.count() << "ms";
+    qCWarning(lcLink) << "the recorder has taken no request for" << limit.count() << "ms";
     return false;
   }
   if (error != 0) {

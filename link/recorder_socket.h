@@ -85,7 +85,7 @@ class RecorderSocket {
   bool IsOpen() const;
   // Request bytes still waiting for the socket to take them.
   size_t WaitingBytes() const;
-  void SetSendStallLimit(std::chrono::milliseconds limit) { sendStallLimit_ = limit; }
+  void SetSendStallLimit(std::chrono::milliseconds limit);
 
  private:
   void StartConnect(uint32_t addressNetworkOrder, uint16_t port);
@@ -108,7 +108,7 @@ class RecorderSocket {
   std::unique_ptr<uint8_t[]> readBuffer_;  // receive thread only
   int wakeFd_ = -1;
   std::atomic<bool> connected_{false};
-  std::chrono::milliseconds sendStallLimit_{kSendStallLimit};
+  std::chrono::milliseconds sendStallLimit_{kSendStallLimit};  // guarded by lock_
   uint64_t attempt_ = 0;  // a host lookup that answers after a close is ignored
 };
 
