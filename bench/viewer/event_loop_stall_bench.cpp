@@ -26,9 +26,11 @@
 //
 //   orvix_event_loop_bench [--repeats N] [--probe-ms 2] [--send-stall-ms 2000]
 //
-// One line per step: runs, ticks, the longest lateness and p99, and for the longest where the
-// window thread's time went. The last line, "event loop longest stall, ms V", is what
-// scripts/bench.sh reads. The goal is under 50 ms everywhere.
+// One line per step: runs, ticks, p99 and the longest lateness, the longest of the gaps in which
+// the rest of the process ran (a machine that held every thread is not the window thread's
+// doing), and for that gap where the window thread's time went; then a sampled call stack for
+// every such gap over 10 ms. The last line, "event loop longest stall, ms V" (every gap), is
+// what scripts/bench.sh reads. The goal is under 50 ms everywhere.
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -50,8 +52,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -78,9 +80,6 @@ using std::chrono::milliseconds;
 constexpr uint64_t kRecordsBeforeFault = 45;
 // How long a step may take before it is given up (and said so).
 constexpr milliseconds kGiveUp{10000};
-// Keep-alive requests the helper thread sends to the recorder that stopped reading: enough to
-// fill the socket's buffers, well under what the outgoing queue holds.
-constexpr size_t kFloodRequests = 20000;
 
 std::string LoadAverage() {
   std::ifstream f("/proc/loadavg");
@@ -297,6 +296,8 @@ class Bench {
             return v.Status() == status::kConnectionFailure && v.Idle();
           },
           stallLimit + kGiveUp);
+      // The benchmark's own clean-up, not the viewer's: not measured.
+      probe_.Pause();
       windowSends.stop();
       stop = true;
       helper.join();
