@@ -6,6 +6,7 @@
 #
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
+#                    [--stall-repeats 5]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
@@ -21,6 +22,7 @@ program_seconds=60
 viewer_repeats=20
 live_frames=1000
 live_minutes=0.5
+stall_repeats=5
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -30,7 +32,8 @@ while [ $# -gt 0 ]; do
     --viewer-repeats) viewer_repeats="$2"; shift 2 ;;
     --live-frames) live_frames="$2"; shift 2 ;;
     --live-minutes) live_minutes="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --stall-repeats) stall_repeats="$2"; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -38,7 +41,7 @@ bin="$build/bin"
 logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
-         orvix_program_run orvix_stream_to_file orvix-recorder)
+         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -85,6 +88,7 @@ else
   echo "(skipped: the live path benchmark $live_target is not in this tree yet)" | tee "$logs/live_path.txt"
 fi
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
+run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
 echo
 echo "=== program"
 bash bench/program/program_vs_player.sh --build-dir "$build" --seconds "$program_seconds" 2>&1 | tee "$logs/program.txt"
@@ -190,6 +194,12 @@ if [ -s "$logs/viewer.txt" ]; then
         "<= 1 GOP + 200 ms" "$(verdict "$v" "<=" "$limit")"
     done
   done
+fi
+
+# The window thread never waits: the longest any tick of the probe on its event loop came late.
+if [ -s "$logs/event_loop.txt" ]; then
+  v=$(awk '/^event loop longest stall, ms / { print $NF }' "$logs/event_loop.txt")
+  row "event loop longest stall, ms" "$v" ms "goal, ms" 50 "$(ratio "$v" 50)" "< 50 ms" "$(verdict "$v" "<" 50)"
 fi
 
 # The whole program beside ffplay.

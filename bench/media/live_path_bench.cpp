@@ -1,10 +1,21 @@
 // The live path as the viewer runs it, measured on the simulator's own stream:
-//  (a) CPU per frame from bytes into the dispatcher (framing, record queue) through the decode
-//      thread (decode, convert, compose, display's SubmitFrame + Draw), beside a bare libavcodec
-//      decode of the same H.264 units in the same run;
+//  (a) CPU per picture of the live path beside a bare libavcodec decode of the same H.264 units
+//      in the same run. The path is the viewer's Session, built and wired as the viewer builds
+//      it, logged in over a loopback TCP connection to a peer in this program that replays the
+//      captured stream: the receive thread reads the socket, frames the messages and queues the
+//      records; the decode thread decodes, converts, composes, decodes the audio and hands each
+//      frame to the display (SubmitFrame + Draw) through the presenter. Counted: the CPU time
+//      of the receive thread and of the decode thread (each thread's own clock), from the 61st
+//      picture to the last: the receive thread from the stream-info record in front of the key
+//      frame of picture 61 (it is read from there on), the decode thread from the moment
+//      picture 60 has been presented. Not counted: the peer (it plays the recorder), the window
+//      thread (its event loop only runs the session's timers and queued calls here) and the
+//      bare decode's own thread. The figure read against the bare decode is the one with the
+//      time stamps made flat, so the pacing never waits;
 //  (b) pacing: each picture's interval against the stream's time stamps, for NTSC and PAL,
-//      with records arriving at the stream's pace and with records queued ahead;
-//  (c) C++ heap allocations per frame in the steady state (a counting operator new);
+//      with the peer writing each frame at its time stamp and with records queued ahead;
+//  (c) C++ heap allocations per picture in the steady state (a counting operator new, all
+//      threads, from the 61st picture);
 //  (d) resident memory during a long live run against the simulator program over loopback.
 // (a) to (c) replay a stream captured in process from the simulator's stream producer, so the
 // figures repeat from run to run; the capture is looped with its time stamps carried on.
@@ -13,6 +24,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,26 +51,23 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "wire/byte_order.h"
-#include "wire/byte_queue.h"
-#include "link/dispatcher.h"
-#include "tools/headless/headless_view.h"
-#include "wire/message_ids.h"
-#include "wire/packet_header.h"
-#include "wire/record_queue.h"
-#include "media/audio_player.h"
+#include "bench/support/loopback_peer.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
-#include "wire/media_record.h"
-#include "wire/parameter_sets.h"
-#include "wire/stream_info_record.h"
 #include "render/display_manager.h"
+#include "tools/headless/event_pump.h"
 #include "tools/headless/headless_client.h"
 #include "tools/recorder/stream_producer.h"
+#include "wire/byte_order.h"
+#include "wire/media_record.h"
+#include "wire/message_ids.h"
+#include "wire/packet_header.h"
+#include "wire/parameter_sets.h"
+#include "wire/stream_info_record.h"
 
 extern char** environ;
 
-// ---- Heap allocations through operator new, counted only while the window is open.
+// ---- Heap allocations through operator new, counted only over the measured pictures.
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<uint64_t> gAllocations{0};
@@ -238,18 +247,10 @@ double BareDecodeMs(const Units& u, int& pictures) {
   return pictures > 0 ? spent * 1000.0 / pictures : -1;
 }
 
-// ---- The live path in process: the receive side's byte queue and dispatcher, the real decode
-// thread, the display manager behind its presenter, and the audio branch on a silent device.
-class NoSender : public RequestSender {
- public:
-  bool Send(const Request&) override { return true; }
-};
-class NoEvents : public DispatcherEvents {
- public:
-  void StartKeepAlive() override {}
-  void StopProgressIndicator() override {}
-  void FramingLost() override { std::fprintf(stderr, "framing lost\n"); }
-};
+// ---- The live path as the viewer builds it: a Session (socket, receive thread, dispatcher, queues,
+// decode thread, audio player) logged in to a peer in this program that replays the captured
+// stream over a loopback connection; its pictures go to the display through the presenter below.
+
 // Plays nothing: every buffer is done the moment it is written.
 class SilentDevice : public AudioDevice {
  public:
@@ -268,78 +269,95 @@ class SilentDevice : public AudioDevice {
   AudioDeviceListener* listener_ = nullptr;
 };
 
-// Notes when each picture is presented, then hands it to the display.
-class StampingPresenter : public FramePresenter {
+// What the benchmark notes about each picture, on the decode thread: when it was shown, the
+// decode thread's CPU time at the edges of the measured stretch (after the warm-up pictures to
+// the last), the display's share, and when to start counting allocations. Apart from the
+// presenter so the presenter itself is only the hand-over of a frame.
+class PictureMeter {
  public:
-  StampingPresenter(DisplayManager& display, size_t frames, uint32_t countFrom)
-      : display_(display), times_(frames + 1), countFrom_(countFrom) {}
-  void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
+  struct Mark {
+    uint32_t index;
+    double cpu;
+  };
+
+  PictureMeter(size_t frames, uint32_t warmUp) : times_(frames + 1), frames_(frames), warmUp_(warmUp) {}
+
+  Mark Before() {
     const uint32_t n = count_.load(std::memory_order_relaxed);
     if (n < times_.size()) times_[n] = Clock::now();
-    if (n == countFrom_) gCounting = true;
-    const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    display_.Present(frame, shown);
-    displaySeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    if (n == warmUp_) gCounting = true;
+    return {n, CpuSeconds(CLOCK_THREAD_CPUTIME_ID)};
+  }
+  void After(const Mark& mark) {
+    const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    if (mark.index >= warmUp_) displaySeconds_ += cpu - mark.cpu;
+    if (mark.index + 1 == warmUp_) decodeFrom_ = cpu;
+    if (mark.index + 1 == frames_) decodeTo_ = cpu;
     {
       std::lock_guard guard(lock_);
-      count_.store(n + 1, std::memory_order_release);
+      count_.store(mark.index + 1, std::memory_order_release);
     }
     shown_.notify_all();
   }
-  // Waits until at least `n` pictures are shown or `timeout` has passed.
-  void WaitFor(uint32_t n, std::chrono::milliseconds timeout) {
+
+  // Waits until at least `n` pictures are shown, the peer is told to stop, or `timeout` passes.
+  void WaitFor(uint32_t n, const std::atomic<bool>& stop, std::chrono::milliseconds timeout) {
     std::unique_lock guard(lock_);
-    shown_.wait_for(guard, timeout, [&] { return count_.load(std::memory_order_relaxed) >= n; });
+    shown_.wait_for(guard, timeout, [&] { return count_.load(std::memory_order_relaxed) >= n || stop.load(); });
   }
   uint32_t Count() const { return count_.load(std::memory_order_acquire); }
   const std::vector<Clock::time_point>& Times() const { return times_; }
-  // Read once the decode thread has stopped.
+  // Read once the last picture has been shown.
   double DisplaySeconds() const { return displaySeconds_; }
+  double DecodeSeconds() const { return decodeTo_ - decodeFrom_; }
 
  private:
-  DisplayPresenter display_;
   std::vector<Clock::time_point> times_;
-  uint32_t countFrom_;
+  size_t frames_;
+  uint32_t warmUp_;
   std::atomic<uint32_t> count_{0};
   std::mutex lock_;
   std::condition_variable shown_;
-  double displaySeconds_ = 0;  // decode thread only
+  double displaySeconds_ = 0, decodeFrom_ = 0, decodeTo_ = 0;  // decode thread only
 };
 
-struct LivePath {
-  ByteQueue bytes;
-  RecordQueue records;
-  AutoResetEvent recordsReady;
-  ParameterSets sets;
-  RecorderClock clock;
-  ViewState state;
-  HeadlessView view;
-  NoSender sender;
-  NoEvents events;
-  Dispatcher dispatcher{{bytes, records, recordsReady, sets, clock, state, view, sender, events}};
-  SilentDevice silence;
-  AudioPlayer player{silence};
-  DecodeThread decode{{records, recordsReady, state, sets, clock, sender, [this] { return dispatcher.StreamTime(); }}};
+// Hands each picture to the display, with the meter's notes around it.
+class StampingPresenter : public FramePresenter {
+ public:
+  StampingPresenter(DisplayManager& display, PictureMeter& meter) : display_(display), meter_(meter) {}
+  void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
+    const PictureMeter::Mark mark = meter_.Before();
+    display_.Present(frame, shown);
+    meter_.After(mark);
+  }
 
-  explicit LivePath(uint32_t ticks, bool audio) {
-    bytes.Open();
-    state.Initialise();
-    state.frameTicks = ticks;
-    state.audioEnabled = audio;
-    sets.BeginConnection();
-    dispatcher.BeginConnection();
-    player.Open();
-    decode.SetAudioHandler([this](const uint8_t* p, uint32_t n) { player.HandleRecord(p, n); });
+ private:
+  DisplayPresenter display_;
+  PictureMeter& meter_;
+};
+
+// The receive thread's CPU time: it frames the stream-info record in front of every key frame
+// and hands the camera titles to the view on its own thread, so the view's titles hook is where
+// its clock is learnt and the start of the measured stretch is taken.
+class ReceiveMeter {
+ public:
+  explicit ReceiveMeter(int startAtKeyFrame) : startAt_(startAtKeyFrame) {}
+  // On the receive thread, at each stream-info record.
+  void OnStreamInfo() {
+    const int seen = seen_.load() + 1;
+    if (seen == 1) known_ = pthread_getcpuclockid(pthread_self(), &clock_) == 0;
+    if (seen == startAt_ + 1) from_ = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    seen_.store(seen);  // after from_: Seconds reads it only once this says it was taken
   }
-  // What the socket handler and the receive thread do with the bytes of one read after another.
-  void Receive(const uint8_t* data, size_t length) {
-    for (size_t at = 0; at < length;) {
-      const size_t n = std::min<size_t>(1460, length - at);
-      if (bytes.Append(data + at, static_cast<long>(n))) at += n;
-      while (dispatcher.Step()) {
-      }
-    }
-  }
+  // From another thread while the receive thread still runs, once every frame has been read.
+  double Seconds() const { return known_.load() && seen_.load() > startAt_ ? CpuSeconds(clock_) - from_ : -1; }
+
+ private:
+  int startAt_;
+  std::atomic<int> seen_{0};
+  std::atomic<bool> known_{false};
+  clockid_t clock_{};
+  double from_ = 0;
 };
 
 enum class Schedule {
@@ -348,14 +366,40 @@ enum class Schedule {
   kAhead,    // records queued up to two groups ahead: the pacing alone sets the pace
 };
 
+// The recorder's side of one run, on the peer's thread: answers the login, then writes the
+// captured frames (time stamps carried on, or made flat) at full speed while the viewer is
+// fewer than `ahead` pictures behind, or each at its time stamp; then waits for the close.
+void ReplayStream(int fd, const std::atomic<bool>& stop, Capture& c, Schedule schedule, size_t frames,
+                  PictureMeter& meter) {
+  uint16_t id = 0;
+  if (!bench::ReadRequest(fd, stop, id) || id != REQ_LOGIN) return;
+  const std::vector<uint8_t> answers = bench::LoginAnswers(c.pal);
+  if (!bench::WriteAll(fd, answers.data(), answers.size(), stop)) return;
+  const size_t ahead = schedule == Schedule::kAhead ? 60 : 8;
+  const auto start = Clock::now();
+  for (size_t k = 0; k < frames && !stop.load(); ++k) {
+    if (schedule == Schedule::kArrival) {
+      std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(k) * c.ticks * 100000 / 9));
+    } else {
+      while (k >= meter.Count() + ahead && !stop.load()) {
+        meter.WaitFor(static_cast<uint32_t>(k - ahead + 1), stop, std::chrono::milliseconds(50));
+      }
+    }
+    const auto [data, length] = StampFrame(c, k, schedule == Schedule::kFlat);
+    if (!bench::WriteAll(fd, data, length, stop)) return;
+  }
+  bench::WaitForClose(fd, stop, true);
+}
+
 struct Interval {
   double mean = 0, p99 = 0, max = 0;
 };
 
 struct RunResult {
   uint32_t pictures = 0;
-  double cpuMsPerFrame = 0;
-  double receiveMsPerFrame = 0;  // the feeding thread: byte queue, dispatcher, window events
+  double cpuMsPerFrame = 0;      // receive thread + decode thread
+  double receiveMsPerFrame = 0;  // socket reads, framing, dispatch into the record queue
+  double decodeMsPerFrame = 0;   // decode, convert, compose, audio, pacing, presenting
   double displayMsPerFrame = 0;  // SubmitFrame + Draw, on the decode thread
   double allocationsPerFrame = 0;
   double allocatedBytesPerFrame = 0;
@@ -380,55 +424,61 @@ Interval Summarise(std::vector<double> errors) {
 
 RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t frames, bool audio) {
   RunResult result;
-  LivePath path(c.ticks, audio);
-  StampingPresenter presenter(display, frames, kWarmUpFrames);
-  path.decode.SetPresenter(&presenter);
+  PictureMeter meter(frames, kWarmUpFrames);
+  StampingPresenter presenter(display, meter);
+  bench::LoopbackPeer peer(
+      [&](int fd, const std::atomic<bool>& stop) { ReplayStream(fd, stop, c, schedule, frames, meter); });
+  if (!peer.listening()) {
+    std::fprintf(stderr, "no loopback port for the replaying peer\n");
+    return result;
+  }
+  SilentDevice silence;
+  Session::Options options;
+  options.presenter = &presenter;
+  options.audioDevice = &silence;
+  options.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+  ClientArguments args;
+  args.host = "127.0.0.1";
+  args.port = std::to_string(peer.port());
+  args.user = "admin";
+  args.password = "1234";
+  HeadlessClient client(args, options);
+  client.view().printStatus = false;
+  ReceiveMeter receiveMeter(static_cast<int>(kWarmUpFrames) / c.gop);
+  client.view().onTitles = [&](const auto&) { receiveMeter.OnStreamInfo(); };
+  Session& session = client.session();
+  session.state().audioEnabled = audio;
+  session.audio().Open();
   display.Reset(true);
   gCounting = false;
   gAllocations = 0;
   gAllocatedBytes = 0;
-  path.decode.Start();
 
-  const size_t ahead = schedule == Schedule::kAhead ? 60 : 8;
-  const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  const double feed0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const auto start = Clock::now();
-  for (size_t k = 0; k < frames; ++k) {
-    if (schedule == Schedule::kArrival) {
-      std::this_thread::sleep_until(start + std::chrono::nanoseconds(static_cast<int64_t>(k) * c.ticks * 100000 / 9));
-    } else {
-      while (k >= presenter.Count() + ahead) {
-        presenter.WaitFor(static_cast<uint32_t>(k - ahead + 1), std::chrono::milliseconds(50));
-        QCoreApplication::processEvents();
-      }
-    }
-    const auto [data, length] = StampFrame(c, k, schedule == Schedule::kFlat);
-    path.Receive(data, length);
-    QCoreApplication::processEvents();  // the window thread's repaints
-  }
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (presenter.Count() < frames && Clock::now() < deadline) {
-    presenter.WaitFor(static_cast<uint32_t>(frames), std::chrono::milliseconds(50));
-    QCoreApplication::processEvents();
-  }
+  session.connection().Connect();
+  const auto allowed = std::chrono::milliseconds(10000 + static_cast<int64_t>(frames) * c.ticks / 90);
+  PumpUntil([&] { return meter.Count() >= frames; }, allowed);
   gCounting = false;
-  const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-  const double feed = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - feed0;
-  path.decode.Stop();
-  QCoreApplication::processEvents();
+  const double receiveSeconds = receiveMeter.Seconds();
+  session.connection().Disconnect();
+  PumpUntil([&] { return !session.connection().HasWorkers() && !session.connection().IsResetting(); });
 
-  result.pictures = presenter.Count();
-  const double n = std::max<double>(1, result.pictures);
-  result.cpuMsPerFrame = cpu * 1000.0 / n;
-  result.receiveMsPerFrame = feed * 1000.0 / n;
-  result.displayMsPerFrame = presenter.DisplaySeconds() * 1000.0 / n;
-  const double counted = std::max<double>(1, static_cast<double>(result.pictures) - kWarmUpFrames);
-  result.allocationsPerFrame = static_cast<double>(gAllocations.load()) / counted;
-  result.allocatedBytesPerFrame = static_cast<double>(gAllocatedBytes.load()) / counted;
+  result.pictures = meter.Count();
+  if (result.pictures < frames) {
+    std::fprintf(stderr, "%u of %zu pictures shown (status \"%s\")\n", result.pictures, frames,
+                 client.view().Status().c_str());
+    return result;
+  }
+  const double measured = static_cast<double>(frames - kWarmUpFrames);
+  result.receiveMsPerFrame = receiveSeconds * 1000.0 / measured;
+  result.decodeMsPerFrame = meter.DecodeSeconds() * 1000.0 / measured;
+  result.cpuMsPerFrame = result.receiveMsPerFrame + result.decodeMsPerFrame;
+  result.displayMsPerFrame = meter.DisplaySeconds() * 1000.0 / measured;
+  result.allocationsPerFrame = static_cast<double>(gAllocations.load()) / measured;
+  result.allocatedBytesPerFrame = static_cast<double>(gAllocatedBytes.load()) / measured;
 
   if (schedule != Schedule::kFlat && result.pictures >= 2) {
     std::vector<double> all, between;
-    const auto& t = presenter.Times();
+    const auto& t = meter.Times();
     const double frameMs = c.ticks / 90.0;  // every frame is one frame period after the last
     for (size_t i = 1; i < result.pictures && i < t.size(); ++i) {
       const double e = std::fabs(std::chrono::duration<double, std::milli>(t[i] - t[i - 1]).count() - frameMs);
@@ -607,7 +657,8 @@ int main(int argc, char** argv) {
   display.SetLayout(2, allFour);
 
   std::printf("Live path: simulator stream (%d frames captured in process, looped%s), %zu pictures per run,\n"
-              "display 640x480 layout 2 with titles; CPU is process CPU time per picture shown.\n",
+              "display 640x480 layout 2 with titles; the stream reaches a Session over loopback TCP from a peer\n"
+              "in this program; CPU is the receive and decode threads' CPU time per picture shown.\n",
               captureFrames, audio ? ", with audio" : "", frames);
 
   struct Standard {
@@ -636,14 +687,15 @@ int main(int argc, char** argv) {
                 static_cast<double>(capture.bytes.size()) / capture.frames() / 1000.0);
   }
 
-  std::printf("\n(a) CPU per picture, ms: receive = byte queue, dispatcher and window events; decode thread =\n"
-              "    the rest of the process (decode, convert, compose, audio, pacing), of which display = SubmitFrame + Draw\n");
+  std::printf("\n(a) CPU per picture, ms, after the first %u: total = receive + decode; receive = the receive\n"
+              "    thread (socket reads, framing, record queue); decode = the decode thread (decode, convert, compose,\n"
+              "    audio, pacing, presenting), of which display = SubmitFrame + Draw\n", kWarmUpFrames);
   std::printf("    %-34s %8s %8s %8s %8s %8s %8s\n", "run", "pictures", "total", "receive", "decode", "display",
               "vs bare");
   for (const auto& s : standards) {
     auto row = [&](const char* what, const RunResult& r) {
       std::printf("    %-4s %-29s %8u %8.3f %8.3f %8.3f %8.3f %7.2fx\n", s.name, what, r.pictures, r.cpuMsPerFrame,
-                  r.receiveMsPerFrame, r.cpuMsPerFrame - r.receiveMsPerFrame, r.displayMsPerFrame,
+                  r.receiveMsPerFrame, r.decodeMsPerFrame, r.displayMsPerFrame,
                   r.cpuMsPerFrame / s.bare);
     };
     std::printf("    %-4s %-29s %8s %8.3f %8s %8s %8s %7.2fx\n", s.name, "bare libavcodec decode", "", s.bare, "", "", "",

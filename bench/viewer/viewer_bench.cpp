@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,7 @@ extern "C" {
 #include "link/control_ids.h"
 #include "link/status_texts.h"
 #include "tests/tools/support/running_recorder.h"
+#include "tools/headless/event_pump.h"
 #include "tools/recorder/marker_code.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kGiveUp = std::chrono::seconds(10);
 // Between looks the window thread sleeps this long, so the poll neither starves the
 // viewer's threads of the two cores nor adds more than about a millisecond to a figure.
-constexpr unsigned long kPollMicroseconds = 500;
+constexpr auto kBetweenLooks = std::chrono::microseconds(500);
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -53,14 +53,8 @@ double MillisecondsSince(Clock::time_point start) {
 
 // Runs the window thread's events until `done` holds; false when it never does.
 template <typename Done>
-bool PumpUntil(Done done) {
-  const auto deadline = Clock::now() + kGiveUp;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QThread::usleep(kPollMicroseconds);
-  }
-  return true;
+bool WaitFor(Done done) {
+  return PumpUntil(done, kGiveUp, kBetweenLooks);
 }
 
 // The channel whose marker is in the upper left pane of the four-pane display, read from the
@@ -152,7 +146,7 @@ int main(int argc, char** argv) {
     const uint64_t before = view.session().decoder().Totals().pictures;
     const auto start = Clock::now();
     view.OnCommand(control::kConnect);
-    if (!PumpUntil([&] { return view.session().decoder().Totals().pictures > before; })) {
+    if (!WaitFor([&] { return view.session().decoder().Totals().pictures > before; })) {
       ++failures;
       std::fprintf(stderr, "round %d: no picture after Connect (status \"%s\")\n", r + 1,
                    qPrintable(qobject_cast<QLabel*>(view.Control(control::kStatusText))->text()));
@@ -165,7 +159,7 @@ int main(int argc, char** argv) {
     for (int channel : {5, 1}) {
       const auto asked = Clock::now();
       view.OnCommand(channel);
-      if (PumpUntil([&] { return UpperLeftChannel(view.display()) == static_cast<uint32_t>(channel); })) {
+      if (WaitFor([&] { return UpperLeftChannel(view.display()) == static_cast<uint32_t>(channel); })) {
         changes.push_back(MillisecondsSince(asked));
       } else {
         ++failures;
@@ -173,7 +167,7 @@ int main(int argc, char** argv) {
       }
     }
     view.OnCommand(control::kDisconnect);
-    PumpUntil([&] { return !view.session().connection().HasWorkers(); });
+    WaitFor([&] { return !view.session().connection().HasWorkers(); });
   }
   view.Shutdown();
 
