@@ -1,9 +1,5 @@
 #include "link/connection.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cstring>
 
 #include "link/control_ids.h"
@@ -207,12 +203,7 @@ void Connection::ResetStopReceiving() {
 void Connection::ResetFinish() {
   view_.ResetDisplay();
   resetting_ = false;
-#if defined(__GLIBC__)
-  // The connection's threads and queues have just given back megabytes; hand them to the
-  // system rather than keep them in the allocator, so a viewer left connecting and
-  // disconnecting for days does not creep up in resident memory.
-  malloc_trim(0);
-#endif
+  trimmer_.TrimSoon();
   RunIdleWork();
 }
 

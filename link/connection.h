@@ -26,6 +26,7 @@
 
 #include "link/decode_worker.h"
 #include "link/dispatcher.h"
+#include "link/memory_trimmer.h"
 #include "link/receive_thread.h"
 #include "link/recorder_socket.h"
 #include "link/request_sender.h"
@@ -140,6 +141,7 @@ class Connection : public RequestSender {
   Step pendingStep_ = nullptr;
   bool finishingNow_ = false;
   std::deque<std::function<void()>> idleWork_;
+  MemoryTrimmer trimmer_;
   bool keepAliveMark_ = false;
   bool progressMark_ = false;
   std::u16string progressText_;

@@ -32,6 +32,7 @@
 #include "session/session.h"
 #include "ui/bitmap_slider.h"
 #include "ui/form_picture.h"
+#include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
 #include "ui/widget_view_operations.h"
@@ -111,6 +112,8 @@ class OrvixView : public QWidget {
   void Unfreeze();
   void ReturnToLive();
   void Exit();
+  // Closes the window once Exit's pause is over and the settings are on the disk.
+  void CloseWhenExitDone();
   void ToggleAudio();
   // Search and playback.
   void Search();
@@ -157,6 +160,8 @@ class OrvixView : public QWidget {
   DateTimeRecord dateEditValue_{};
   bool shutDown_ = false;
   bool exiting_ = false;
+  bool exitPauseOver_ = false;
+  SettingsWriter settingsWriter_;
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;
   std::deque<std::function<void()>> deferred_;

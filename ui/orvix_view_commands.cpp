@@ -149,13 +149,21 @@ void OrvixView::Exit() {
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
     return edit ? edit->text() : QString();
   };
-  WriteConnectSettings(settingsPath_,
-                       {text(control::kAddressEdit), text(control::kPortEdit), text(control::kIdEdit)});
-  // The window closes once the reset has finished and the exit pause has passed.
+  // The file is flushed to the disk on a thread of its own, while the reset runs.
+  settingsWriter_.Start(settingsPath_,
+                        {text(control::kAddressEdit), text(control::kPortEdit), text(control::kIdEdit)},
+                        [this](bool) { CloseWhenExitDone(); });
   connection_.WhenIdle([this] {
-    AfterPause(options_.exitPause,
-               [this] { QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection); });
+    AfterPause(options_.exitPause, [this] {
+      exitPauseOver_ = true;
+      CloseWhenExitDone();
+    });
   });
+}
+
+void OrvixView::CloseWhenExitDone() {
+  if (!exitPauseOver_ || settingsWriter_.IsWriting()) return;
+  QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void OrvixView::ToggleAudio() {
