@@ -39,8 +39,7 @@ DisplayManager::~DisplayManager() {
   Release();
 }
 
-void DisplayManager::Init() {
-  std::lock_guard lock(mutex_);
+void DisplayManager::DropPictureLocked() {
   EndPainterLocked();
   background_ = QImage();
   pictureMissing_ = false;
@@ -48,6 +47,13 @@ void DisplayManager::Init() {
   borders_.Forget();
   font_ = QFont();
   rect_ = {};
+  showTitle_ = false;
+  borderColour_ = 0xFFFFFF;
+}
+
+void DisplayManager::Init() {
+  std::lock_guard lock(mutex_);
+  DropPictureLocked();
   for (int c = 0; c < kChannelCount; ++c) {
     ChannelRecord& record = channels_[static_cast<size_t>(c)];
     record = ChannelRecord{};
@@ -56,8 +62,6 @@ void DisplayManager::Init() {
     for (size_t i = 0; text[i] != '\0'; ++i) record.title[i] = static_cast<char16_t>(text[i]);
   }
   panes_.Init();
-  showTitle_ = false;
-  borderColour_ = 0xFFFFFF;
   released_ = false;
   frameBuffer_.reset(new (std::nothrow) uint8_t[kFrameBufferBytes + kFrameSpareBytes]());
   if (!frameBuffer_) {
@@ -75,8 +79,8 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   if (window_ != nullptr || width <= 0 || height <= 0) return false;
   {
     std::lock_guard lock(mutex_);
-    if (!frameBuffer_) {
-      // Released: its layouts and frame are gone until Init makes them again.
+    if (released_) {
+      // Its layouts and frame are gone until Init makes them again.
       qCWarning(lcRender) << "a released display cannot make a window before it is set up again";
       return false;
     }
@@ -329,19 +333,11 @@ void DisplayManager::WindowDestroyed() {
 
 void DisplayManager::Release() {
   std::lock_guard lock(mutex_);
-  EndPainterLocked();
-  background_ = QImage();
-  pictureMissing_ = false;
-  overlay_.Forget();
-  borders_.Forget();
-  font_ = QFont();
+  DropPictureLocked();
   frameBuffer_.reset();
   released_ = true;
   channels_ = {};
   panes_.Release();
-  rect_ = {};
-  showTitle_ = false;
-  borderColour_ = 0xFFFFFF;
   frameHeader_ = BitmapInfo{};
   frameHeader_.header.size = 0;  // all zero, not even a header size
   frameHeader_.header.planes = 0;

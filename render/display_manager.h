@@ -136,6 +136,8 @@ class DisplayManager {
   void RefuseLocked(const char* reason);
   void OpenPainterLocked();
   void EndPainterLocked();
+  // The off-screen picture, its overlay and window settings dropped (Init and Release).
+  void DropPictureLocked();
   uint32_t* PictureBitsLocked();
   void Repaint();  // window thread
 

@@ -3,6 +3,8 @@
 // connect and login fields come from the command line, with real window timers on the Qt
 // event loop. Status texts are printed as they change.
 
+#include <QCoreApplication>
+
 #include "session/diagnostics.h"
 #include "session/session.h"
 #include "tools/headless/client_arguments.h"
@@ -22,6 +24,12 @@ class HeadlessClient {
 
   HeadlessView& view() { return view_; }
   Session& session() { return session_; }
+
+  // Disconnects, and ends the event loop once the reset has run its course.
+  void DisconnectAndQuit() {
+    session_.connection().Disconnect();
+    session_.connection().WhenIdle([] { QCoreApplication::quit(); });
+  }
 
  private:
   HeadlessView view_;  // first: the session acts on it until the session is gone

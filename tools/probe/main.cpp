@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
     }
     if (timedOut && !failed) std::printf("no live video within 15 s\n");
     exitCode = (done && !failed && end.records > 0) ? 0 : 1;
-    connection.Disconnect();
-    connection.WhenIdle([&app] { app.quit(); });
+    client.DisconnectAndQuit();
   });
 
   connection.Connect();

@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
     } else if (timedOut && !failed) {
       std::printf("no pictures of group %d within 30 s\n", group + 1);
     }
-    connection.Disconnect();
-    connection.WhenIdle([&app] { app.quit(); });
+    client.DisconnectAndQuit();
   });
 
   connection.Connect();
