@@ -9,6 +9,7 @@
 
 #include "wire/message_ids.h"
 #include "wire/media_record.h"
+#include "link/recorder_socket.h"
 #include "tests/support/link_fixture.h"
 
 namespace {
@@ -34,9 +35,11 @@ void BM_DispatcherFramesMedia(benchmark::State& state) {
   test::DispatcherFixture f;
   std::vector<uint8_t> popped(1048576);
   for (auto _ : state) {
-    // The socket handler appends in reads of at most 1,460 bytes.
-    for (size_t at = 0; at < stream.size(); at += 1460) {
-      f.bytes.Append(stream.data() + at, static_cast<long>(std::min<size_t>(1460, stream.size() - at)));
+    // The receive thread appends what one socket read returns, at most a read chunk, and
+    // frames it before it reads again.
+    constexpr size_t kRead = RecorderSocket::kReadChunk;
+    for (size_t at = 0; at < stream.size(); at += kRead) {
+      f.bytes.Append(stream.data() + at, static_cast<long>(std::min<size_t>(kRead, stream.size() - at)));
       while (f.dispatcher.Step()) {
       }
     }
