@@ -142,10 +142,17 @@ TEST(LiveStream, GroupChangeKeepsParameterSetsAndRisingTimeStampsThenStopEndsIt)
                                      decoder.parameterSets().Data() + decoder.parameterSets().Length());
 
   ASSERT_TRUE(client.Send(BuildLiveStartRequest(3)));
-  // Records of group 0 may still be on their way; the new group starts with a key frame.
-  Capture second = CaptureStream(client, decoder, 20);
+  // Records of group 0 may still be on their way (a slow reader, as under the sanitizers, finds
+  // many of them waiting in the socket); the new group starts with a key frame. Read on until six
+  // of the new group have come, up to five seconds of stream.
+  Capture second;
   size_t start = 0;
-  while (start < second.video.size() && second.video[start].streamInfo.channelGroup() != 3) ++start;
+  for (int batch = 0; batch < 8; ++batch) {
+    Capture more = CaptureStream(client, decoder, 20);
+    for (auto& r : more.video) second.video.push_back(std::move(r));
+    while (start < second.video.size() && second.video[start].streamInfo.channelGroup() != 3) ++start;
+    if (start + 6 <= second.video.size() || more.video.empty()) break;
+  }
   ASSERT_LT(start + 5, second.video.size());
   EXPECT_TRUE(second.video[start].header.sampleFlags & SAMPLE_SYNC_POINT);
   EXPECT_EQ(second.video[start].streamInfo.title(0)[8], u'3');  // "Camera 13"
