@@ -177,6 +177,7 @@ void Connection::StartReset() {
     keepAliveMark_ = false;
     timers_.StopTimer(timer::TIMER_KEEPALIVE);
   }
+  dispatcher_.StopActing();
   Send(BuildEmptyRequest(state_.streamMode == kStreamSearch ? REQ_PLAY_STOP : REQ_LIVE_STOP));
   socket_.Shutdown();
   if (decodeWorker_ && decodeWorker_->IsRunning()) {

@@ -31,6 +31,7 @@ Dispatcher::Dispatcher(const Parts& parts) : p_(parts), framer_(parts.bytes) {}
 void Dispatcher::ClearDeviceInfo() { std::memset(deviceInfo_, 0, sizeof deviceInfo_); }
 
 bool Dispatcher::Step() {
+  if (!acting_.load()) return false;
   FramedMessage m;
   switch (framer_.Next(m)) {
     case FrameStep::kMessage: return HandleBody(m.header, m.body, m.length);

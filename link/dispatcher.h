@@ -70,7 +70,13 @@ class Dispatcher {
   void BeginConnection() {
     framer_.BeginConnection();
     loginAccepted_ = false;
+    acting_ = true;
   }
+  // The connection's reset has begun (window thread, before the stop request leaves): what
+  // still arrives, the recorder's answer to the stop request among it, is left unread, as on
+  // a closed socket. Without it a recorder that answers the stop of a refused login with an
+  // error would write that error over the refusal.
+  void StopActing() { acting_ = false; }
   // The connection's end: a body still pending is forgotten.
   void EndConnection() { framer_.BeginConnection(); }
   // The Connect command: the device-info area is zeroed.
@@ -110,6 +116,7 @@ class Dispatcher {
   bool waitForSyncPoint_ = false;
   // Set by the ACK of the login: until then an error is the recorder refusing the login.
   bool loginAccepted_ = false;
+  std::atomic<bool> acting_{true};
 
   uint8_t deviceInfo_[kDeviceInfoBodySize] = {};
   uint8_t recordRange_[kRecordRangeBodySize] = {};
