@@ -24,6 +24,8 @@ struct CountingEvents : orvix::DispatcherEvents {
   void StartKeepAlive() override { ++raised; }
   void StopProgressIndicator() override { ++raised; }
   void FramingLost() override { ++raised; }
+  void LoginRefused(const std::string&) override { ++raised; }
+  void RecorderError() override { ++raised; }
   uint64_t raised = 0;
 };
 

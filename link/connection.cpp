@@ -177,6 +177,7 @@ void Connection::StartReset() {
     keepAliveMark_ = false;
     timers_.StopTimer(timer::TIMER_KEEPALIVE);
   }
+  dispatcher_.StopActing();
   Send(BuildEmptyRequest(state_.streamMode == kStreamSearch ? REQ_PLAY_STOP : REQ_LIVE_STOP));
   socket_.Shutdown();
   if (decodeWorker_ && decodeWorker_->IsRunning()) {
@@ -236,6 +237,32 @@ void Connection::StartKeepAlive() {
 
 void Connection::FramingLost() {
   PostForThisConnection([this] { FailConnection(); });
+}
+
+void Connection::LoginRefused(const std::string& messageBoxText) {
+  // The refusal's text is already in the status field and stays there; the box opens from
+  // the window thread once the reset is over, so it neither holds a worker nor is closed by
+  // the reset.
+  PostForThisConnection([this, messageBoxText] {
+    qCInfo(lcLink) << "the recorder refused the login; the link is reset";
+    StartReset();
+    WhenIdle([this, messageBoxText] {
+      if (!messageBoxText.empty()) view_.ShowMessageBox(messageBoxText);
+    });
+  });
+}
+
+void Connection::RecorderError() {
+  PostForThisConnection([this] {
+    // An error that arrives after Live or after the tick limit answers nothing under way.
+    if (progressMark_) EndRefusedSearch();
+  });
+}
+
+void Connection::EndRefusedSearch() {
+  StopProgress();
+  view_.SetSliderActive(true);
+  for (int id : {control::kTimeUp, control::kTimeDown, control::kSearchTime}) view_.EnableControl(id, true);
 }
 
 void Connection::StartProgress() {

@@ -87,10 +87,14 @@ class Connection : public RequestSender {
 
   // The dispatcher's events, raised on the receive thread and carried to the window thread:
   // the login was accepted (the keep-alive timer starts), a search was answered (the progress
-  // dots stop), the stream cannot be framed any more (the connection is reset).
+  // dots stop), the stream cannot be framed any more (the connection is reset), the login
+  // was refused (the connection is reset, then the refusal's box opens), the recorder sent an
+  // error (a search under way ends with it).
   void StartKeepAlive();
   void StopProgressIndicator();
   void FramingLost();
+  void LoginRefused(const std::string& messageBoxText);
+  void RecorderError();
 
   bool IsEstablished() const { return socket_.IsConnected(); }
   bool HasWorkers() const { return receiver_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
@@ -117,6 +121,9 @@ class Connection : public RequestSender {
   void RunIdleWork();
   // The recorder is gone (closed, refused, unframeable, or a send failed).
   void FailConnection();
+  // A search the recorder answered with an error: the dots stop and the operator can search
+  // again at once (Play and Pause stay off: nothing was found to play).
+  void EndRefusedSearch();
   // Posts `work` to the window thread, dropped if the connection has been reset meanwhile.
   void PostForThisConnection(std::function<void()> work);
 
@@ -143,6 +150,9 @@ class Connection : public RequestSender {
   std::deque<std::function<void()>> idleWork_;
   MemoryTrimmer trimmer_;
   bool keepAliveMark_ = false;
+  // Set while a search waits for its answer: the search commands start the dots before the
+  // request leaves, and a result, Live, Disconnect and the tick limit stop them. Window
+  // thread only, so an answer is weighed in order with the commands given meanwhile.
   bool progressMark_ = false;
   std::u16string progressText_;
   int progressTicks_ = 0;

@@ -31,6 +31,7 @@ Dispatcher::Dispatcher(const Parts& parts) : p_(parts), framer_(parts.bytes) {}
 void Dispatcher::ClearDeviceInfo() { std::memset(deviceInfo_, 0, sizeof deviceInfo_); }
 
 bool Dispatcher::Step() {
+  if (!acting_.load()) return false;
   FramedMessage m;
   switch (framer_.Next(m)) {
     case FrameStep::kMessage: return HandleBody(m.header, m.body, m.length);
@@ -122,6 +123,7 @@ void Dispatcher::HandleStreamInfo(const uint8_t* body, uint32_t n) {
 
 void Dispatcher::HandleAck(uint16_t ackedId) {
   if (ackedId == REQ_LOGIN) {
+    loginAccepted_ = true;
     p_.events.StartKeepAlive();
     p_.view.SetStatusText(status::kConnectionSuccess);
     p_.sender.Send(BuildEmptyRequest(REQ_TIME_INFO));
@@ -129,7 +131,12 @@ void Dispatcher::HandleAck(uint16_t ackedId) {
 }
 
 void Dispatcher::HandleNak(uint16_t refusedId) {
-  if (refusedId == REQ_LOGIN) p_.view.SetStatusText(status::kConnectionFailure);
+  if (refusedId == REQ_LOGIN) {
+    // A refused login leaves nothing to do on this link; a recorder that serves one client
+    // at a time would turn every other client away while it stayed open.
+    p_.view.SetStatusText(status::kConnectionFailure);
+    p_.events.LoginRefused({});
+  }
   if (refusedId == REQ_PLAY_START) p_.view.SetStatusText(status::kSearchStreamError);
 }
 
@@ -181,11 +188,20 @@ void Dispatcher::HandleSearchResult(const uint8_t* body) {
 }
 
 void Dispatcher::HandleError(const uint8_t* body, uint32_t n) {
-  if (n < 2) return;  // no code: nothing to show
+  // A body cut short still carries an error: the bytes that came are read and the missing
+  // ones count as zero, so an empty body shows the recorder's unknown error.
   std::memset(errorArea_, 0, sizeof errorArea_);
   std::memcpy(errorArea_, body, std::min<size_t>(n, sizeof errorArea_));
   const char* text = ErrorCodeText(ReadU16LE(errorArea_));
   p_.view.SetStatusText(text);
+  if (!loginAccepted_) {
+    // The recorder refused the login. Its box is opened once the link is reset, not here:
+    // the reset would close a box this thread waits on.
+    p_.events.LoginRefused(text);
+    return;
+  }
+  // Raised before the box: the box waits for the operator, the search controls must not.
+  p_.events.RecorderError();
   p_.view.ShowMessageBox(text);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "link/message_framer.h"
 #include "link/request_sender.h"
@@ -40,6 +41,13 @@ class DispatcherEvents {
   // A header announced a body that can never be taken: the connection cannot be framed
   // any more and is reset.
   virtual void FramingLost() = 0;
+  // The recorder refused the login (an error before the login was accepted, or a NAK of the
+  // login): the link is given up and reset. `messageBoxText` is shown once the reset is over,
+  // so the reset cannot close it; empty for a refusal that shows no box.
+  virtual void LoginRefused(const std::string& messageBoxText) = 0;
+  // A recorder error arrived on a logged-in link. If a search is under way it answers that
+  // search: the search ends and its controls come back before the error's message box opens.
+  virtual void RecorderError() = 0;
 };
 
 class Dispatcher {
@@ -58,8 +66,17 @@ class Dispatcher {
 
   explicit Dispatcher(const Parts& parts);
 
-  // Connection set-up: no body pending, pending header zeroed.
-  void BeginConnection() { framer_.BeginConnection(); }
+  // Connection set-up: no body pending, pending header zeroed, the login not yet accepted.
+  void BeginConnection() {
+    framer_.BeginConnection();
+    loginAccepted_ = false;
+    acting_ = true;
+  }
+  // The connection's reset has begun (window thread, before the stop request leaves): what
+  // still arrives, the recorder's answer to the stop request among it, is left unread, as on
+  // a closed socket. Without it a recorder that answers the stop of a refused login with an
+  // error would write that error over the refusal.
+  void StopActing() { acting_ = false; }
   // The connection's end: a body still pending is forgotten.
   void EndConnection() { framer_.BeginConnection(); }
   // The Connect command: the device-info area is zeroed.
@@ -97,6 +114,9 @@ class Dispatcher {
   Parts p_;
   MessageFramer framer_;
   bool waitForSyncPoint_ = false;
+  // Set by the ACK of the login: until then an error is the recorder refusing the login.
+  bool loginAccepted_ = false;
+  std::atomic<bool> acting_{true};
 
   uint8_t deviceInfo_[kDeviceInfoBodySize] = {};
   uint8_t recordRange_[kRecordRangeBodySize] = {};

@@ -2,8 +2,10 @@
 // The receive thread: reads the recorder's bytes from the socket itself and frames and
 // dispatches them. It runs the dispatch step back to back while it makes progress; when it
 // makes none it waits on the socket (bytes to read, room to write queued requests) or a wake,
-// never on a timer. When the link is lost it says so once through onLinkLost and then only
-// waits to be stopped; a loss caused by our own shutdown is not reported.
+// never on a timer. When the link is lost it first acts on every whole message that came
+// before the loss (a recorder that refuses a login and hangs up has said why), then says so
+// once through onLinkLost and only waits to be stopped; a loss caused by our own shutdown is
+// not reported.
 //
 // Started after the byte queue is open and the socket connected, stopped before either is
 // closed; Start and Stop run on the window thread. Stop clears the run flag and wakes the

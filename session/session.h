@@ -75,6 +75,8 @@ class Session final : public RequestSender, private DispatcherEvents {
   void StartKeepAlive() override { connection_.StartKeepAlive(); }
   void StopProgressIndicator() override { connection_.StopProgressIndicator(); }
   void FramingLost() override { connection_.FramingLost(); }
+  void LoginRefused(const std::string& messageBoxText) override { connection_.LoginRefused(messageBoxText); }
+  void RecorderError() override { connection_.RecorderError(); }
 
   ViewOperations& view_;
   ViewState state_;

@@ -19,8 +19,21 @@ uint32_t LowSeconds(const DateTimeRecord& r) {
   return seconds == -1 ? 0u : static_cast<uint32_t>(seconds);
 }
 
-uint16_t Up(uint16_t v, uint16_t last, uint16_t first) { return v < last ? static_cast<uint16_t>(v + 1) : first; }
-uint16_t Down(uint16_t v, uint16_t last, uint16_t first) { return v == first ? last : static_cast<uint16_t>(v - 1); }
+// A field stepped from outside its range (a typed month 0 or hour 30) lands inside it: on its
+// first value going up, on its last going down, never on 65535 or a value still outside.
+uint16_t Up(uint16_t v, uint16_t last, uint16_t first) {
+  return v < first ? first : (v < last ? static_cast<uint16_t>(v + 1) : first);
+}
+uint16_t Down(uint16_t v, uint16_t last, uint16_t first) {
+  return v <= first || v > last ? last : static_cast<uint16_t>(v - 1);
+}
+
+// The day pulled back into the month, so a step never leaves 31 April or 29 February of a
+// common year behind.
+void KeepDayInMonth(DateTimeRecord& v) {
+  const uint16_t days = DaysInMonth(v.month, v.year);
+  if (v.day > days) v.day = days;
+}
 
 }  // namespace
 
@@ -36,14 +49,12 @@ void StepDateField(DateTimeRecord& v, DateField field, bool up) {
   switch (field) {
     case DateField::kYear:
       v.year = static_cast<uint16_t>(up ? v.year + 1 : v.year - 1);
+      KeepDayInMonth(v);  // 29 February of a leap year steps to the 28th
       break;
-    case DateField::kMonth: {
-      if (up) v.month = v.month < 12 ? static_cast<uint16_t>(v.month + 1) : 1;
-      else v.month = v.month == 1 ? 12 : static_cast<uint16_t>(v.month - 1);
-      const uint16_t days = DaysInMonth(v.month, v.year);
-      if (v.day > days) v.day = days;
+    case DateField::kMonth:
+      v.month = up ? Up(v.month, 12, 1) : Down(v.month, 12, 1);
+      KeepDayInMonth(v);
       break;
-    }
     case DateField::kDay: {
       const uint16_t days = DaysInMonth(v.month, v.year);
       v.day = up ? Up(v.day, days, 1) : Down(v.day, days, 1);

@@ -17,8 +17,10 @@ bool IsLeapYear(uint32_t year);
 // outside 1..12 follow the same rule (30 or 31).
 uint16_t DaysInMonth(uint16_t month, uint16_t year);
 
-// One step of the focused field, wrapping within its range; a month step pulls the day back
-// into the new month. Arithmetic is on unsigned 16-bit fields, as the edits hold them.
+// One step of the focused field, wrapping within its range; a field typed outside its range
+// steps into it (to its first value up, its last down). A year or month step pulls the day
+// back into the month it lands in. Arithmetic is on unsigned 16-bit fields, as the edits hold
+// them; the year alone has no range and wraps at 16 bits.
 void StepDateField(DateTimeRecord& value, DateField field, bool up);
 
 // The recorder time at slider position p (0..100) between the first and last recording.

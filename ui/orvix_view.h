@@ -32,6 +32,7 @@
 #include "session/session.h"
 #include "ui/bitmap_slider.h"
 #include "ui/form_picture.h"
+#include "ui/search_date_check.h"
 #include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
@@ -122,6 +123,8 @@ class OrvixView : public QWidget {
   void Play();
   void Pause();
   void DateEditChanged();
+  // The date edits as typed (TypedDate), and cut to their 16-bit fields.
+  TypedDate ReadTypedDate() const;
   DateTimeRecord ReadDateEdits();
   void WriteDateEdits(const DateTimeRecord& value);
   void DisableSearchInputs();

@@ -128,8 +128,11 @@ void OrvixView::Unfreeze() {
 }
 
 void OrvixView::ReturnToLive() {
+  // A search may be waiting for its answer before anything was played (the mode is still
+  // live then): its dots stop too, or their ticks would keep disabling the channel buttons
+  // and writing "PLEASE WAIT..." over live video.
+  connection_.StopProgress();
   if (state_.streamMode.load() == kStreamSearch) {
-    connection_.StopProgress();
     Send(BuildEmptyRequest(REQ_PLAY_STOP));
     session_.audio().Reset();
   }

@@ -7,6 +7,7 @@
 #include "ui/date_stepping.h"
 #include "ui/form_controls.h"
 #include "ui/orvix_view.h"
+#include "ui/search_date_check.h"
 
 namespace orvix {
 namespace {
@@ -43,13 +44,20 @@ void PackSearchPosition(ViewState& state, const DateTimeRecord& r) {
 
 }  // namespace
 
-DateTimeRecord OrvixView::ReadDateEdits() {
-  for (int id : kDateEdits) {
-    auto* edit = qobject_cast<QLineEdit*>(Control(id));
-    // An empty or unreadable edit counts as 0; the value is kept to its 16 bits.
-    const uint32_t value = edit ? edit->text().toUInt() : 0;
-    *FieldOf(dateEditValue_, id) = static_cast<uint16_t>(value);
+TypedDate OrvixView::ReadTypedDate() const {
+  TypedDate typed{};
+  for (size_t i = 0; i < typed.size(); ++i) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(kDateEdits[i]));
+    // An empty or unreadable edit counts as 0.
+    typed[i] = edit ? edit->text().toUInt() : 0;
   }
+  return typed;
+}
+
+DateTimeRecord OrvixView::ReadDateEdits() {
+  const TypedDate typed = ReadTypedDate();
+  // Each value is kept to its 16 bits.
+  for (size_t i = 0; i < typed.size(); ++i) *FieldOf(dateEditValue_, kDateEdits[i]) = static_cast<uint16_t>(typed[i]);
   return dateEditValue_;
 }
 
@@ -100,12 +108,20 @@ void OrvixView::StepTime(bool up) {
 }
 
 void OrvixView::SearchTime() {
+  // A moment that does not exist (month 13, 31 April) or that the recorder cannot count is
+  // refused before anything is sent, with a hint naming the field to correct; the form stays
+  // as it was, and playback, if any, goes on.
+  const TypedDate typed = ReadTypedDate();
+  const DateTimeRecord recorder = session_.clock().ToRecorderTime(ReadDateEdits());
+  if (const std::optional<DateField> wrong = FieldToCorrect(typed, recorder)) {
+    operations_.ShowMessageBox(DateFieldHint(*wrong));
+    return;
+  }
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
   DisableSearchInputs();
   connection_.StartProgress();
-  const DateTimeRecord recorder = session_.clock().ToRecorderTime(ReadDateEdits());
   PackSearchPosition(state_, recorder);
   Send(BuildSearchTimeRequest(state_.searchPositionDate.load(), state_.searchPositionTime.load()));
 }

@@ -42,6 +42,11 @@ struct Client {
   bool StatusBecomes(const std::string& text) {
     return PumpUntil([&] { return view.Status() == text; }, std::chrono::milliseconds(8000));
   }
+  // Waits until the connection has been given up and reset.
+  bool Idle() {
+    return PumpUntil([&] { return !connection.IsResetting() && !connection.HasWorkers() && !session.bytes().IsOpen(); },
+                     std::chrono::milliseconds(8000));
+  }
   void ExpectIdle() {
     EXPECT_FALSE(connection.HasWorkers());
     EXPECT_TRUE(session.records().IsEmpty());
@@ -92,30 +97,43 @@ TEST(LinkAgainstRecorder, EveryLoginOutcomeShowsItsText) {
       {{false, 6}, "ERR UPDATE ERROR."}, {{false, 7}, "end of data."},
       {{false, 8}, "ERR CODEC NODATA"}, {{false, 255}, "ERR UNKNWON."},
   };
+  // A refused login gives the link up by itself: the client ends idle with Connect back and
+  // the refusal's text still in the status field, no Disconnect needed.
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.status);
     auto options = TestOptions();
     options.failLogin = k.failure;
     RunningRecorder recorder(options);
     Client c(recorder.port());
     c.connection.Connect();
     EXPECT_TRUE(c.StatusBecomes(k.status)) << k.status << " / got " << c.view.Status();
-    EXPECT_EQ(c.decode.Totals().records, 0u);
-    c.connection.Disconnect();
+    EXPECT_TRUE(c.Idle());
     c.ExpectIdle();
+    EXPECT_EQ(c.view.Status(), k.status);
+    EXPECT_EQ(c.decode.Totals().records, 0u);
   }
 
-  // The simulator's own password check, and a second client while one is served.
+  // The simulator's own password check serves one client at a time: the refused client has
+  // let go of it, so the next client is served at once.
   RunningRecorder recorder(TestOptions());
   Client wrong(recorder.port(), "bad");
   wrong.connection.Connect();
   EXPECT_TRUE(wrong.StatusBecomes("ERR WRONG PASSWORD."));
+  ASSERT_TRUE(wrong.Idle());
   Client second(recorder.port());
   second.connection.Connect();
-  // The recorder refuses it and closes at once: the closed connection is what shows.
-  EXPECT_TRUE(second.StatusBecomes("CONNECTION FAILURE"));
-  second.ExpectIdle();
+  EXPECT_TRUE(second.StatusBecomes("CONNECTION SUCCESS"));
+  EXPECT_TRUE(second.Records(5));
+
+  // A third client while the second is served: the recorder turns it away with its reason
+  // and hangs up; the reason is what shows, and the client ends idle.
+  Client third(recorder.port());
+  third.connection.Connect();
+  EXPECT_TRUE(third.StatusBecomes("ERR CONNECTION FULL."));
+  EXPECT_TRUE(third.Idle());
+  third.ExpectIdle();
   second.connection.Disconnect();
-  wrong.connection.Disconnect();
+  second.ExpectIdle();
 }
 
 TEST(LinkAgainstRecorder, FaultsEndCleanlyAndConnectWorksAgain) {

@@ -92,13 +92,43 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
   EXPECT_FALSE(f.dispatcher.IsBodyPending());
 }
 
+// Every error shows its text in the status field. Before the login is accepted an error is
+// the recorder refusing the login: the connection is told (it resets the link and opens the
+// box afterwards, where the reset cannot close it). On a logged-in link the connection is told
+// first (a search under way ends) and the box is shown here. A body cut short reads its
+// missing bytes as zero, and the message after it is still framed.
 TEST(Dispatcher, RecorderErrorsShowTheirText) {
-  for (uint16_t code : {1, 2, 3, 4, 5, 6, 7, 8, 255, 42}) {
-    DispatcherFixture f;
-    f.Feed(Message(RSP_ERROR, U16Body(code)));
-    f.Drain();
-    EXPECT_EQ(f.view.Status(), ErrorCodeText(code));
-    EXPECT_EQ(f.view.MessageBoxes(), std::vector<std::string>{ErrorCodeText(code)});
+  struct Case {
+    std::vector<uint8_t> body;
+    std::string text;
+  } cases[] = {
+      {U16Body(1), "ERR UNAUTH CONN."},   {U16Body(2), "ERR UNKNOWN USER."},    {U16Body(3), "ERR WRONG PASSWORD."},
+      {U16Body(4), "ERR CONNECTION FULL."}, {U16Body(5), "ERR NVALID CHANNEL."}, {U16Body(6), "ERR UPDATE ERROR."},
+      {U16Body(7), "end of data."},       {U16Body(8), "ERR CODEC NODATA"},     {U16Body(255), "ERR UNKNWON."},
+      {U16Body(42), "ERR UNKNWON."},      {{}, "ERR UNKNWON."},                 {{3}, "ERR WRONG PASSWORD."},
+      {{8}, "ERR CODEC NODATA"},          {{0}, "ERR UNKNWON."},
+  };
+  for (const Case& c : cases) {
+    for (bool loggedIn : {false, true}) {
+      SCOPED_TRACE(c.text + " in a body of " + std::to_string(c.body.size()) + (loggedIn ? ", logged in" : ""));
+      DispatcherFixture f;
+      if (loggedIn) f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
+      f.Feed(Message(RSP_ERROR, c.body));
+      f.Feed(Message(NAK, U16Body(REQ_PLAY_START)));
+      f.Drain();
+      std::vector<std::string> statuses{c.text, "SEARCH STREAM ERROR."};
+      if (loggedIn) statuses.insert(statuses.begin(), "CONNECTION SUCCESS");
+      EXPECT_EQ(f.view.StatusHistory(), statuses);
+      if (loggedIn) {
+        EXPECT_EQ(f.view.MessageBoxes(), std::vector<std::string>{c.text});
+        EXPECT_EQ(f.events.recorderErrors, 1);
+        EXPECT_TRUE(f.events.LoginRefusals().empty());
+      } else {
+        EXPECT_TRUE(f.view.MessageBoxes().empty());
+        EXPECT_EQ(f.events.LoginRefusals(), std::vector<std::string>{c.text});
+        EXPECT_EQ(f.events.recorderErrors, 0);
+      }
+    }
   }
 }
 
@@ -106,18 +136,22 @@ TEST(Dispatcher, AcknowledgementsAndRefusals) {
   struct Case {
     uint16_t id, subject;
     std::string status;
+    bool loginRefused;  // the link is given up, with no box of its own
   } cases[] = {
-      {NAK, REQ_LOGIN, "CONNECTION FAILURE"},
-      {NAK, REQ_PLAY_START, "SEARCH STREAM ERROR."},
-      {NAK, REQ_LIVE_START, ""},
-      {ACK, REQ_KEEP_ALIVE, ""},
-      {ACK, REQ_PLAY_START, ""},
+      {NAK, REQ_LOGIN, "CONNECTION FAILURE", true},
+      {NAK, REQ_PLAY_START, "SEARCH STREAM ERROR.", false},
+      {NAK, REQ_LIVE_START, "", false},
+      {ACK, REQ_KEEP_ALIVE, "", false},
+      {ACK, REQ_PLAY_START, "", false},
   };
   for (const Case& c : cases) {
     DispatcherFixture f;
     f.Feed(Message(c.id, U16Body(c.subject)));
     f.Drain();
     EXPECT_EQ(f.view.Status(), c.status) << c.id << "/" << c.subject;
+    EXPECT_EQ(f.events.LoginRefusals(), c.loginRefused ? std::vector<std::string>{""} : std::vector<std::string>{})
+        << c.id << "/" << c.subject;
+    EXPECT_TRUE(f.view.MessageBoxes().empty());
     EXPECT_TRUE(f.sender.Sent().empty());
     EXPECT_EQ(f.bytes.Held(), 0u);
   }

@@ -167,9 +167,13 @@ TEST_F(ConnectionFixture, WrongPasswordShowsTheRecordersText) {
   view.loginPassword = "nope";
   ConnectTo(recorder.port());
   ASSERT_TRUE(StatusIs("ERR WRONG PASSWORD."));
+  // The refusal gives the link up by itself; the box opens once the reset is over.
+  ASSERT_TRUE(PumpUntil([&] { return !view.MessageBoxes().empty(); }));
   EXPECT_EQ(view.MessageBoxes(), std::vector<std::string>{"ERR WRONG PASSWORD."});
-  EXPECT_TRUE(connection.IsEstablished());  // stays open until the operator disconnects
-  connection.Disconnect();
+  EXPECT_FALSE(connection.IsEstablished());
+  EXPECT_FALSE(connection.HasWorkers());
+  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_EQ(view.Status(), "ERR WRONG PASSWORD.");
 }
 
 TEST_F(ConnectionFixture, RecorderClosingResetsAndConnectWorksAgain) {

@@ -41,7 +41,21 @@ class RecordingEvents : public DispatcherEvents {
   void StartKeepAlive() override { ++keepAliveStarts; }
   void StopProgressIndicator() override { ++progressStops; }
   void FramingLost() override { ++framingLost; }
-  std::atomic<int> keepAliveStarts{0}, progressStops{0}, framingLost{0};
+  void LoginRefused(const std::string& messageBoxText) override {
+    std::lock_guard guard(lock_);
+    loginRefusals_.push_back(messageBoxText);
+  }
+  void RecorderError() override { ++recorderErrors; }
+  // The box text of each login refusal ("" for one without a box).
+  std::vector<std::string> LoginRefusals() const {
+    std::lock_guard guard(lock_);
+    return loginRefusals_;
+  }
+  std::atomic<int> keepAliveStarts{0}, progressStops{0}, framingLost{0}, recorderErrors{0};
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<std::string> loginRefusals_;
 };
 
 // A message as the recorder sends it: header, then body.

@@ -24,7 +24,7 @@ TEST_F(ViewerTest, WrongPasswordIsShownAndDisconnectLeadsOut) {
   ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
   EXPECT_EQ(view().operations().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
   EXPECT_EQ(view().session().decoder().Totals().pictures, 0u);
-  // The receive thread waits on the box; Disconnect must still end everything at once.
+  // The refusal has already given the link up; Disconnect closes the refusal's box.
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
   EXPECT_FALSE(view().session().connection().HasWorkers());
