@@ -18,15 +18,15 @@ jobs="$(nproc)"
 supp="$root/scripts/sanitizer"
 export QT_QPA_PLATFORM=offscreen
 
-# run_pass NAME BUILD_DIR SANITIZERS [CTEST_EXCLUDE_REGEX]
+# run_pass NAME BUILD_DIR SANITIZERS [CTEST_EXCLUDE_LABELS]
 run_pass() {
-  local name=$1 dir=$2 sanitizers=$3 exclude=${4:-} start built
+  local name=$1 dir=$2 sanitizers=$3 excludeLabels=${4:-} start built
   start=$SECONDS
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVIX_SANITIZE="$sanitizers" -DORVIX_BUILD_BENCH=OFF -DORVIX_BUILD_TESTS=ON >/dev/null
   cmake --build "$dir" -j"$jobs"
   built=$SECONDS
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 ${exclude:+-E "$exclude"} || {
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300 ${excludeLabels:+-LE "$excludeLabels"} || {
     echo "sanitizers: $name pass FAILED (see the report above)"
     exit 1
   }
@@ -50,6 +50,6 @@ if [ "$which" = tsan ] || [ "$which" = all ]; then
     # threads and cannot be told apart from ours by a suppression. The link, decode and
     # display threads behind the window are all covered by the other suites here, and the
     # window tests run under AddressSanitizer above.
-    run_pass tsan build-tsan thread '^ViewerTest\.|^viewer_smoke$'
+    run_pass tsan build-tsan thread '^(window|smoke)$'
   )
 fi
