@@ -30,6 +30,7 @@
 #include "wire/parameter_sets.h"
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
+#include "media/logged_causes.h"
 #include "render/color_converter.h"
 
 namespace orvix {
@@ -116,6 +117,7 @@ class DecodeThread : public DecodeWorker {
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
   FramePacer pacer_;
   std::string lastProblem_;
+  LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};
   std::thread thread_;
