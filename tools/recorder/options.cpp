@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/recorder/recorder_time.h"
+
 namespace orvix::recorder {
 namespace {
 
@@ -94,6 +96,9 @@ Connection:
                          answers RSP_ERROR with that code (1..8, 255 or any other)
 
 Recorder:
+  --clock YYYY-MM-DDTHH:MM:SS
+                         set the recorder's clock, in its base time (UTC), to this moment
+                         at start-up; it runs on from there (default: the machine's clock)
   --zone-minutes N       time-zone offset sent in RSP_TIME_INFO (default 0)
   --dst RULE             daylight saving as START,END,SHIFT where START and END are
                          MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;
@@ -174,6 +179,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       LoginFailure f;
       if (!ParseLoginFailure(v, f)) return fail("bad --fail-login: " + v);
       o.failLogin = f;
+    } else if (arg == "--clock") {
+      o.clockStart = ParseMoment(v);
+      if (!o.clockStart) return fail("bad --clock: " + v);
     } else if (arg == "--zone-minutes") {
       if (!ParseInteger<int32_t>(v, o.zoneMinutes, -24 * 60, 24 * 60)) return fail("bad --zone-minutes: " + v);
     } else if (arg == "--dst") {

@@ -36,6 +36,9 @@ struct RecorderOptions {
   std::string password = "1234";
   std::optional<LoginFailure> failLogin;
   int32_t zoneMinutes = 0;
+  // The recorder's clock at start-up, seconds since 1970 in its base time; none: the
+  // machine's clock. The recording ends at that moment and live pictures show that clock.
+  std::optional<int64_t> clockStart;
   std::optional<TimeInfo> dst;  // zone offset left 0 here; the rule and shift only
   uint32_t channels = 16;
   bool pal = false;
