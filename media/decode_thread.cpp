@@ -24,7 +24,6 @@ DecodeThread::DecodeThread(const Inputs& in)
       parameterSets_(in.parameterSets),
       clock_(in.clock),
       sender_(in.sender),
-      streamTime_(in.streamTime),
       decodes_(in.decodePictures) {
   if (decodes_) {
     decodeBuffer_.reset(new uint8_t[kDecodeBufferSize]);
@@ -73,7 +72,7 @@ void DecodeThread::Run() {
   if (decodes_) CreateDecoder();
   while (Running()) {
     uint32_t length = 0;
-    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length)) {
+    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_)) {
       DecodeRecord(recordBuffer_.get(), length);
       if (decodes_) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
@@ -182,7 +181,9 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   const size_t field = ColorConverter::FieldImageBytes(width, height);
   const ComposedFrame frame{pictureHeader_, odd, field, even, field};
 
-  const DateTimeRecord shown = clock_.ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
+  // The record's own stream time, not the newest one: in playback the receive thread runs
+  // groups of pictures ahead of the one shown.
+  const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->Present(frame, shown);
 }

@@ -52,7 +52,6 @@ class DecodeThread : public DecodeWorker {
     ParameterSets& parameterSets;
     RecorderClock& clock;
     RequestSender& sender;
-    std::function<DateTimeRecord()> streamTime;  // date and time of the last stream-info record
     // false: the thread only counts what it pops (tools and tests that need no pictures).
     bool decodePictures = true;
   };
@@ -103,7 +102,7 @@ class DecodeThread : public DecodeWorker {
   ParameterSets& parameterSets_;
   RecorderClock& clock_;
   RequestSender& sender_;
-  std::function<DateTimeRecord()> streamTime_;
+  DateTimeRecord streamTime_{};  // the stream time of the record being decoded
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
   std::function<void(const std::string&)> report_;

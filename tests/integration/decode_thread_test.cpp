@@ -58,7 +58,7 @@ struct Harness {
   RecorderClock clock;
   test::RecordingSender sender;
   PictureLog pictures;
-  DecodeThread thread{{records, event, state, sets, clock, sender, [] { return DateTimeRecord{}; }}};
+  DecodeThread thread{{records, event, state, sets, clock, sender}};
 
   Harness() {
     state.Initialise();

@@ -1,6 +1,7 @@
 // The decode thread's go-ahead to the recorder during playback: one at every key frame, sent
 // before that key frame's picture, none while paused or live; a key frame whose record sizes
-// are refused still gets its go-ahead and restarts the pacing.
+// are refused still gets its go-ahead and restarts the pacing. And each picture carries the
+// stream time of its own record, not the newest one the receive thread has seen.
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,18 @@ class EventLine : public RequestSender, public FramePresenter {
     Add(goAhead ? "G" : "?");
     return true;
   }
-  void Present(const ComposedFrame&, const DateTimeRecord&) override { Add("P"); }
+  void Present(const ComposedFrame&, const DateTimeRecord& shownTime) override {
+    std::lock_guard guard(lock_);
+    line_ += "P";
+    shownTimes_.push_back(shownTime);
+  }
   std::string Line() const {
     std::lock_guard guard(lock_);
     return line_;
+  }
+  std::vector<DateTimeRecord> ShownTimes() const {
+    std::lock_guard guard(lock_);
+    return shownTimes_;
   }
 
  private:
@@ -43,6 +52,7 @@ class EventLine : public RequestSender, public FramePresenter {
   }
   mutable std::mutex lock_;
   std::string line_;
+  std::vector<DateTimeRecord> shownTimes_;
 };
 
 struct Player {
@@ -52,7 +62,7 @@ struct Player {
   ParameterSets sets;
   RecorderClock clock;
   EventLine events;
-  DecodeThread thread{{records, event, state, sets, clock, events, {}}};
+  DecodeThread thread{{records, event, state, sets, clock, events}};
   EncodedStream stream{352, 240, kFrameTicksNtsc};
   uint64_t queued = 0;
 
@@ -66,8 +76,8 @@ struct Player {
   }
   ~Player() { thread.Stop(); }
 
-  void Queue(const std::vector<uint8_t>& record) {
-    ASSERT_TRUE(records.Push(static_cast<uint32_t>(record.size())));
+  void Queue(const std::vector<uint8_t>& record, const DateTimeRecord& streamTime = {}) {
+    ASSERT_TRUE(records.Push(static_cast<uint32_t>(record.size()), streamTime));
     ASSERT_TRUE(records.Fill(record.data(), static_cast<uint32_t>(record.size())));
     ++queued;
     event.Set();
@@ -210,6 +220,34 @@ TEST(GoAhead, AKeyFrameWithRefusedSizesRestartsThePacing) {
   // Nine records after the key frame at 33 ms each: about 300 ms, not a burst.
   EXPECT_GE(took.count(), 200) << "the group after a refused key frame was not paced";
   EXPECT_EQ(p.thread.Totals().goAheads, 2u);
+}
+
+// In playback the receive thread runs groups ahead of the picture shown, taking their
+// stream-info records as they come: each picture must still show the time of its own record.
+TEST(ShownTime, EachPictureShowsTheStreamTimeItsRecordCameWith) {
+  Player p(kStreamSearch, true);
+  std::vector<DateTimeRecord> times;
+  for (int g = 0; g < 3; ++g) {
+    DateTimeRecord t{};
+    t.year = 2009;
+    t.month = 11;
+    t.day = 1;
+    t.hour = 6;
+    t.minute = 30;
+    t.second = static_cast<uint16_t>(g);
+    for (int i = 0; i < 4; ++i) {
+      p.Queue(p.stream.Next(i == 0), t);
+      times.push_back(t);
+    }
+  }
+  ASSERT_TRUE(p.Drained());
+  const std::vector<DateTimeRecord> shown = p.events.ShownTimes();
+  ASSERT_EQ(shown.size(), times.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].second, times[i].second) << "picture " << i;
+    EXPECT_EQ(shown[i].hour, 6) << "picture " << i;
+    EXPECT_EQ(shown[i].dayOfWeek, 0) << "2009-11-01 is a Sunday";
+  }
 }
 
 }  // namespace
