@@ -142,6 +142,7 @@ TEST_F(ShownTimeTest, StampAgreesWithThePictureLiveAndInPlayback) {
 
   // One go-ahead for each key frame the decode thread met while playing, none once paused.
   Click(control::kPause);
+  PumpFor(milliseconds(200));  // a key frame being decoded as Pause came may still answer
   ASSERT_TRUE(PumpUntil([&] { return GoAheadsLogged() == view().session().decoder().Totals().goAheads; }));
   const uint64_t pausedAt = view().session().decoder().Totals().goAheads;
   EXPECT_GT(pausedAt, 2u);

@@ -123,6 +123,8 @@ Faults (N counts media records sent on the connection):
   --garbage-after N      send 64 garbage bytes after N records, then go on
   --oversize-after N     send a header announcing a 2 GiB body after N records, then go on
   --stall-after N        stop sending after N records without closing
+  --bad-key-frame N      send the Nth key frame of playback with a boxSize of 8, too small
+                         for its header (the client cannot take it apart)
   --dribble              send everything one byte per write
   --login-delay MS       answer the login MS milliseconds late
 
@@ -212,6 +214,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!ParseInteger<uint64_t>(v, o.faults.oversizeAfterRecords, 1, u64)) return fail("bad --oversize-after: " + v);
     } else if (arg == "--stall-after") {
       if (!ParseInteger<uint64_t>(v, o.faults.stallAfterRecords, 1, u64)) return fail("bad --stall-after: " + v);
+    } else if (arg == "--bad-key-frame") {
+      if (!ParseInteger<uint64_t>(v, o.faults.badPlaybackKeyFrame, 1, u64)) return fail("bad --bad-key-frame: " + v);
     } else if (arg == "--login-delay") {
       if (!ParseInteger<uint32_t>(v, o.faults.loginDelayMs, 0, 600000)) return fail("bad --login-delay: " + v);
     } else if (arg == "--log") {

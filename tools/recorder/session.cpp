@@ -3,6 +3,7 @@
 #include "wire/byte_order.h"
 #include "wire/channel_group.h"
 #include "wire/error_codes.h"
+#include "wire/media_record.h"
 #include "wire/message_ids.h"
 #include "wire/requests.h"
 #include "wire/response_bodies.h"
@@ -307,7 +308,14 @@ bool Session::SendFrame() {
 }
 
 bool Session::SendMessages(std::vector<StreamMessage>& messages) {
-  for (const auto& m : messages) {
+  for (auto& m : messages) {
+    if (m.id == RSP_PLAY_MEDIA && m.body.size() >= kInlineRecordHeaderSize &&
+        ReadU16BE(m.body.data() + media_record_offset::kStreamType) == kStreamTypeVideo &&
+        (ReadU32BE(m.body.data() + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) &&
+        faults_.SpoilPlaybackKeyFrame()) {
+      log_.Event("fault_bad_key_frame", {});
+      WriteU32BE(m.body.data() + media_record_offset::kBoxSize, kSpoiltBoxSize);
+    }
     if (!connection_.SendMessage(m.id, m.body)) return false;
     if (!m.mediaRecord) continue;
     const FaultActions a = faults_.OnMediaRecordSent();
