@@ -85,7 +85,10 @@ struct Player {
   void QueueGroup(int frames) {
     for (int i = 0; i < frames; ++i) Queue(stream.Next(i == 0));
   }
+  // True once every record queued so far has been handled to its end: a last record that is
+  // not a media record at all is taken only after the one before it is done.
   bool Drained() {
+    Queue(std::vector<uint8_t>(32, 0xEE));
     return PumpUntil([&] { return thread.Totals().records >= queued; }, milliseconds(10000));
   }
 };
