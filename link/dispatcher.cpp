@@ -89,7 +89,10 @@ bool Dispatcher::HandleMedia(const uint8_t* body, uint32_t n) {
   const bool syncPoint = (ReadU32BE(body + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) != 0;
   if (!audio && waitForSyncPoint_ && !syncPoint) return false;
 
-  if (p_.records.Push(n)) {
+  // Only this thread writes the stream time, so it reads it without the lock; the record
+  // takes it along, for the picture it becomes may be shown after later stream-info records
+  // have come in.
+  if (p_.records.Push(n, streamTime_)) {
     p_.records.Fill(body, n);
     p_.recordsReady.Set();
     if (!audio) waitForSyncPoint_ = false;

@@ -24,7 +24,6 @@ DecodeThread::DecodeThread(const Inputs& in)
       parameterSets_(in.parameterSets),
       clock_(in.clock),
       sender_(in.sender),
-      streamTime_(in.streamTime),
       decodes_(in.decodePictures) {
   if (decodes_) {
     decodeBuffer_.reset(new uint8_t[kDecodeBufferSize]);
@@ -73,7 +72,7 @@ void DecodeThread::Run() {
   if (decodes_) CreateDecoder();
   while (Running()) {
     uint32_t length = 0;
-    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length)) {
+    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_)) {
       DecodeRecord(recordBuffer_.get(), length);
       if (decodes_) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
@@ -87,17 +86,27 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
   MediaRecordHeader h;
   records_.fetch_add(1, std::memory_order_relaxed);
   bytes_.fetch_add(length, std::memory_order_relaxed);
-  // A record whose sizes disagree with its length is never taken apart.
-  if (!ReadMediaRecordHeader(record, length, h) || h.boxTag != kBoxTagQbox) return;
+  // Too short for the fixed fields, or not a media record at all: nothing is owed for it.
+  if (!ReadMediaRecordFixedFields(record, length, h) || h.boxTag != kBoxTagQbox) return;
+  // A record whose sizes disagree with its length (boxSize below 24, a payload past its end)
+  // is never taken apart. Its type, flags and time stamp stand all the same: a key frame
+  // among such records still gets the go-ahead the recorder waits for during playback, and
+  // still restarts the pacing; without them playback would stop here.
+  MediaRecordHeader whole;
+  const bool payloadReadable = ReadMediaRecordHeader(record, length, whole);
   const bool keyFrame = (h.sampleFlags & SAMPLE_SYNC_POINT) != 0;
   if (h.streamType == kStreamTypeVideo && keyFrame) keyFrames_.fetch_add(1, std::memory_order_relaxed);
   if (!decodes_) return;
 
   if (h.streamType == kStreamTypeVideo) {
-    DecodeVideo(record, length, h.timeStamp, keyFrame);
+    if (!payloadReadable && logged_.First("video record sizes")) {
+      qCWarning(lcMedia) << "video records whose sizes do not fit them are not taken apart (boxSize" << h.boxSize
+                         << "in a record of" << length << "bytes)";
+    }
+    DecodeVideo(record, length, h.timeStamp, keyFrame);  // its payload extracts to nothing
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
-    if (state_.audioEnabled.load() && audioHandler_) {
+    if (payloadReadable && state_.audioEnabled.load() && audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);
     }
@@ -172,7 +181,9 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   const size_t field = ColorConverter::FieldImageBytes(width, height);
   const ComposedFrame frame{pictureHeader_, odd, field, even, field};
 
-  const DateTimeRecord shown = clock_.ToShownTime(streamTime_ ? streamTime_() : DateTimeRecord{});
+  // The record's own stream time, not the newest one: in playback the receive thread runs
+  // groups of pictures ahead of the one shown.
+  const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->Present(frame, shown);
 }

@@ -30,6 +30,7 @@
 #include "wire/parameter_sets.h"
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
+#include "media/logged_causes.h"
 #include "render/color_converter.h"
 
 namespace orvix {
@@ -51,7 +52,6 @@ class DecodeThread : public DecodeWorker {
     ParameterSets& parameterSets;
     RecorderClock& clock;
     RequestSender& sender;
-    std::function<DateTimeRecord()> streamTime;  // date and time of the last stream-info record
     // false: the thread only counts what it pops (tools and tests that need no pictures).
     bool decodePictures = true;
   };
@@ -102,7 +102,7 @@ class DecodeThread : public DecodeWorker {
   ParameterSets& parameterSets_;
   RecorderClock& clock_;
   RequestSender& sender_;
-  std::function<DateTimeRecord()> streamTime_;
+  DateTimeRecord streamTime_{};  // the stream time of the record being decoded
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
   std::function<void(const std::string&)> report_;
@@ -116,6 +116,7 @@ class DecodeThread : public DecodeWorker {
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
   FramePacer pacer_;
   std::string lastProblem_;
+  LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};
   std::thread thread_;

@@ -42,6 +42,7 @@ DisplayManager::~DisplayManager() {
 void DisplayManager::DropPictureLocked() {
   EndPainterLocked();
   background_ = QImage();
+  drawnStamp_.reset();
   pictureMissing_ = false;
   overlay_.Forget();
   borders_.Forget();
@@ -238,7 +239,12 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
     }
   }
   const ChannelRecord& first = channels_[0];
-  if (first.active) overlay_.DrawStamp(painter_, first.time);
+  if (first.active) {
+    overlay_.DrawStamp(painter_, first.time);
+    drawnStamp_ = first.time;
+  } else if (mask != 0) {
+    drawnStamp_.reset();  // the frame drawn over the place of the last stamp
+  }
   return true;
 }
 
@@ -288,6 +294,7 @@ void DisplayManager::PaintBackgroundLocked() {
   const int width = rect_.right - rect_.left;
   const int height = rect_.bottom - rect_.top;
   EndPainterLocked();
+  drawnStamp_.reset();
   if (width <= 0 || height <= 0) {
     background_ = QImage();
     return;
@@ -371,6 +378,11 @@ QFont DisplayManager::Font() const {
 QImage DisplayManager::Snapshot() const {
   std::lock_guard lock(mutex_);
   return background_.copy();
+}
+
+DisplayManager::StampedPicture DisplayManager::StampedSnapshot() const {
+  std::lock_guard lock(mutex_);
+  return {background_.copy(), drawnStamp_};
 }
 
 std::string DisplayManager::LastRefusal() const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,6 +106,13 @@ class DisplayManager {
   int Layout() const;
   QFont Font() const;
   QImage Snapshot() const;
+  // The off-screen picture with the time stamp drawn on it (none when no stamp is drawn),
+  // taken together, so a picture is never paired with the stamp of a frame not yet drawn.
+  struct StampedPicture {
+    QImage picture;
+    std::optional<DateTimeRecord> stamp;
+  };
+  StampedPicture StampedSnapshot() const;
   std::string LastRefusal() const;
   BitmapInfo FrameHeader() const;
 
@@ -157,6 +165,7 @@ class DisplayManager {
   bool showTitle_ = false;
   uint32_t borderColour_ = 0xFFFFFF;
   BitmapInfo frameHeader_{};
+  std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
   std::unique_ptr<uint8_t[]> frameBuffer_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;

@@ -22,8 +22,7 @@ Session::Session(ViewOperations& view, const Options& options)
       audio_(ChooseAudioDevice(options.audioDevice, ownAudioDevice_)),
       dispatcher_({bytes_, records_, recordsReady_, parameterSets_, clock_, state_, view_, *this, *this}),
       receiver_(socket_, bytes_, dispatcher_),
-      decoder_({records_, recordsReady_, state_, parameterSets_, clock_, *this,
-                [this] { return dispatcher_.StreamTime(); }, options.decodePictures}),
+      decoder_({records_, recordsReady_, state_, parameterSets_, clock_, *this, options.decodePictures}),
       connection_({socket_, receiver_, bytes_, records_, recordsReady_, parameterSets_, dispatcher_, state_, view_,
                    timers_}) {
   state_.Initialise();

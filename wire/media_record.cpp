@@ -49,7 +49,8 @@ uint32_t RecordPayloadLength(const uint8_t* header) {
   return ReadU32BE(header + media_record_offset::kPayloadSize);
 }
 
-bool ReadMediaRecordHeader(const uint8_t* record, size_t length, MediaRecordHeader& h) {
+bool ReadMediaRecordFixedFields(const uint8_t* record, size_t length, MediaRecordHeader& h) {
+  h = {};
   if (record == nullptr || length < kInlineRecordHeaderSize) return false;
   h.boxSize = ReadU32BE(record + media_record_offset::kBoxSize);
   h.boxTag = ReadU32BE(record + media_record_offset::kBoxTag);
@@ -57,6 +58,11 @@ bool ReadMediaRecordHeader(const uint8_t* record, size_t length, MediaRecordHead
   h.streamType = ReadU16BE(record + media_record_offset::kStreamType);
   h.sampleFlags = ReadU32BE(record + media_record_offset::kSampleFlags);
   h.timeStamp = ReadU32BE(record + media_record_offset::kTimeStamp);
+  return true;
+}
+
+bool ReadMediaRecordHeader(const uint8_t* record, size_t length, MediaRecordHeader& h) {
+  if (!ReadMediaRecordFixedFields(record, length, h)) return false;
   h.headerSize = h.isInline ? kInlineRecordHeaderSize : kFullRecordHeaderSize;
   if (h.boxSize < kInlineRecordHeaderSize || length < h.headerSize) return false;
   h.payloadLength = RecordPayloadLength(record);

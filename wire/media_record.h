@@ -64,6 +64,12 @@ uint32_t RecordPayloadLength(const uint8_t* header);
 // record is never taken apart.
 bool ReadMediaRecordHeader(const uint8_t* record, size_t length, MediaRecordHeader& header);
 
+// Reads only the fields at fixed places in the first 24 bytes: boxSize, the tag, the inline
+// flag, the stream type, the sample flags and the time stamp (headerSize and payloadLength are
+// left 0). None of them depends on boxSize or the payload size, so they stand in a record whose
+// sizes ReadMediaRecordHeader refuses. Fails only when the record is shorter than 24 bytes.
+bool ReadMediaRecordFixedFields(const uint8_t* record, size_t length, MediaRecordHeader& header);
+
 // Copies the record's payload into `out` as the stream type and flags say: video units are
 // turned from length-prefixed into start-code form (parameter sets only, for a set-up
 // record), audio and the other copied types are taken unchanged. Returns the bytes written;

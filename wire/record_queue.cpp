@@ -71,7 +71,7 @@ void RecordQueue::GiveBack(uint8_t* block) {
   FreeBlock(block);
 }
 
-bool RecordQueue::Push(uint32_t n) {
+bool RecordQueue::Push(uint32_t n, const DateTimeRecord& streamTime) {
   std::lock_guard guard(lock_);
   const uint32_t write = writeIndex_.load(std::memory_order_relaxed);
   if ((write + 1) % kSlotCount == readIndex_.load(std::memory_order_acquire)) return false;
@@ -92,6 +92,7 @@ bool RecordQueue::Push(uint32_t n) {
   }
   slot.totalSize = total;
   slot.complete = 0;
+  slot.streamTime = streamTime;
   fillSize_ = total;
   WriteDescriptor(slot, SlotBytes(block));
   fillOffset_ = kSlotHeaderSize;
@@ -116,7 +117,8 @@ bool RecordQueue::Fill(const uint8_t* source, uint32_t n) {
   return true;
 }
 
-bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& length) {
+bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& length,
+                      DateTimeRecord* streamTime) {
   length = 0;
   const uint32_t read = readIndex_.load(std::memory_order_relaxed);
   if (read == writeIndex_.load(std::memory_order_acquire)) return false;
@@ -129,6 +131,7 @@ bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& le
     if (recordLength <= destinationSize && (recordLength == 0 || destination != nullptr)) {
       std::memcpy(destination, SlotBytes(block) + kSlotHeaderSize, recordLength);
       length = recordLength;
+      if (streamTime != nullptr) *streamTime = slot.streamTime;
       delivered = true;
     }
   }

@@ -19,12 +19,19 @@
 // put blocks only into empty cells, so a cell's block cannot vanish while Push looks at it;
 // the cells are atomic (release when a block goes in, acquire when it is looked at), which
 // orders Pop's last read of a block before Push's first write into it.
+//
+// Each record travels with the stream time it belongs to (the date and time of the
+// stream-info record in front of it in the stream), so the decode thread stamps a picture with
+// its own time even when the receive thread has already taken the stream-info records of
+// pictures queued behind it.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#include "wire/date_time_record.h"
 
 namespace orvix {
 
@@ -38,18 +45,20 @@ class RecordQueue {
   RecordQueue(const RecordQueue&) = delete;
   RecordQueue& operator=(const RecordQueue&) = delete;
 
-  // Opens the slot at writeIndex for a record of n bytes. Fails when the queue is full or
-  // the slot's storage cannot be had.
-  bool Push(uint32_t n);
+  // Opens the slot at writeIndex for a record of n bytes belonging to `streamTime`. Fails when
+  // the queue is full or the slot's storage cannot be had.
+  bool Push(uint32_t n, const DateTimeRecord& streamTime = {});
 
   // Stores n record bytes into the open slot; the slot is published once all its bytes are
   // in. Fails when n is 0, no slot is open, or n bytes would overrun the slot.
   bool Fill(const uint8_t* source, uint32_t n);
 
-  // Takes the oldest record into `destination`. Fails with length 0 when the queue is empty.
-  // A record larger than `destinationSize` is dropped (never written past the destination):
-  // the call fails with length 0 and the queue moves on to the next record.
-  bool Pop(uint8_t* destination, size_t destinationSize, uint32_t& length);
+  // Takes the oldest record into `destination`, and its stream time into `streamTime` when
+  // given. Fails with length 0 when the queue is empty. A record larger than `destinationSize`
+  // is dropped (never written past the destination): the call fails with length 0 and the
+  // queue moves on to the next record.
+  bool Pop(uint8_t* destination, size_t destinationSize, uint32_t& length,
+           DateTimeRecord* streamTime = nullptr);
 
   // Drops every record and returns to the empty state. Only while no thread pushes or pops.
   void Clear();
@@ -61,6 +70,7 @@ class RecordQueue {
   struct SlotDescriptor {
     uint32_t totalSize = 0;  // record length + 12
     uint16_t complete = 0;
+    DateTimeRecord streamTime{};  // kept here only, not in the slot's bytes
   };
 
   // A block is its capacity (kBlockPrefix bytes), then that many bytes of slot: the

@@ -17,8 +17,7 @@
 #include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tools/recorder/encoder.h"
-#include "tools/recorder/picture_painter.h"
+#include "tests/integration/encoded_stream.h"
 
 namespace orvix {
 namespace {
@@ -49,40 +48,7 @@ class PictureLog : public FramePresenter {
   std::vector<std::chrono::steady_clock::time_point> times_;
 };
 
-// Encoded frames of the simulator's four-camera picture as media records.
-struct Stream {
-  recorder::H264Encoder encoder;
-  uint32_t stamp = 0;
-  uint32_t frame = 0;
-  uint32_t ticks;
-
-  Stream(int width, int height, uint32_t frameTicks) : ticks(frameTicks) {
-    recorder::EncoderSettings s;
-    s.width = width;
-    s.height = height;
-    EXPECT_TRUE(encoder.Open(s)) << encoder.error();
-  }
-  std::vector<uint8_t> Next(bool key) {
-    recorder::PaintGroupPicture(encoder.Picture(), recorder::PictureLayout::kFields, 0, frame++, 0, false);
-    recorder::EncodedPicture picture;
-    EXPECT_TRUE(encoder.Encode(key, picture));
-    std::vector<uint8_t> record;
-    WriteMediaRecord({kStreamTypeVideo, 0, key ? SAMPLE_SYNC_POINT : 0u, stamp, true}, picture.payload.data(),
-                     picture.payload.size(), record);
-    stamp += ticks;
-    return record;
-  }
-  // The parameter sets as the first stream-info record of a connection hands them over.
-  void LoadInto(ParameterSets& sets) {
-    StreamInfoFields f;
-    f.configRecord = encoder.ConfigRecord();
-    const auto body = BuildStreamInfoRecord(f);
-    StreamInfoCopy copy;
-    StoreStreamInfo(body.data(), body.size(), copy);
-    sets.BeginConnection();
-    sets.Load(copy);
-  }
-};
+using Stream = test::EncodedStream;
 
 struct Harness {
   RecordQueue records;
@@ -92,7 +58,7 @@ struct Harness {
   RecorderClock clock;
   test::RecordingSender sender;
   PictureLog pictures;
-  DecodeThread thread{{records, event, state, sets, clock, sender, [] { return DateTimeRecord{}; }}};
+  DecodeThread thread{{records, event, state, sets, clock, sender}};
 
   Harness() {
     state.Initialise();

@@ -37,6 +37,17 @@ class Faults : public testing::Test {
     return true;
   }
 
+  // The next live media record: a stream-info record may come first (a new second starts in
+  // the middle of a group), whole and well framed.
+  std::optional<Message> NextLiveMedia() {
+    auto m = client_.Read();
+    if (m && m->id() == RSP_LIVE_INFO) {
+      EXPECT_TRUE(HasValidMarks(m->header));
+      m = client_.Read();
+    }
+    return m;
+  }
+
   std::unique_ptr<RunningRecorder> recorder_;
   RecorderClient client_;
 };
@@ -54,7 +65,7 @@ TEST_F(Faults, GarbageMidStreamThenTheStreamGoesOn) {
   const auto garbage = client_.ReadRaw(recorder::kGarbageLength, 2000ms);
   ASSERT_EQ(garbage.size(), static_cast<size_t>(recorder::kGarbageLength));
   for (uint8_t b : garbage) EXPECT_EQ(b, recorder::kGarbageByte);
-  auto next = client_.Read();
+  auto next = NextLiveMedia();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->id(), RSP_LIVE_MEDIA);
   EXPECT_TRUE(HasValidMarks(next->header));
@@ -68,7 +79,7 @@ TEST_F(Faults, OversizedBodyIsAnnouncedThenTheStreamGoesOn) {
   EXPECT_EQ(header->id(), RSP_LIVE_MEDIA);
   EXPECT_EQ(header->header.bodyLength, recorder::kOversizeBodyLength);
   EXPECT_TRUE(header->body.empty());
-  auto next = client_.Read();
+  auto next = NextLiveMedia();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->id(), RSP_LIVE_MEDIA);
 }

@@ -10,6 +10,7 @@
 #include "tests/tools/support/stream_capture.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/recorder/marker_code.h"
+#include "tools/recorder/recorder_time.h"
 
 namespace orvix::test {
 namespace {
@@ -55,6 +56,7 @@ TEST_P(LiveStream, EachChannelLandsInItsQuadrantRightSideUp) {
   RecorderClient client;
   ASSERT_TRUE(client.Connect(recorder.port()));
   ASSERT_TRUE(client.LogIn());
+  const int64_t startedAt = recorder::NowSeconds();
   ASSERT_TRUE(client.Send(BuildLiveStartRequest(0)));
   auto ack = client.Read();
   ASSERT_TRUE(ack);
@@ -83,7 +85,10 @@ TEST_P(LiveStream, EachChannelLandsInItsQuadrantRightSideUp) {
       const auto marker = r.frame->QuadrantMarker(slot);
       ASSERT_TRUE(marker) << "quadrant " << slot;
       EXPECT_EQ(marker->channel, static_cast<uint32_t>(slot + 1));
-      EXPECT_EQ(marker->seconds, 0u);
+      EXPECT_FALSE(marker->recorded);
+      // A live picture shows the recorder's clock as it was made.
+      EXPECT_GE(marker->seconds, static_cast<uint32_t>(startedAt));
+      EXPECT_LE(marker->seconds, static_cast<uint32_t>(recorder::NowSeconds()));
       if (frameNumber) {
         EXPECT_EQ(marker->frame, *frameNumber);
       }

@@ -29,10 +29,12 @@ TEST(RecorderOptions, DefaultsAndValues) {
   EXPECT_EQ(d.options.port, 9000);
   EXPECT_EQ(d.options.pictureHeight(), 480);
   EXPECT_EQ(d.options.frameTicks(), 3003u);
+  EXPECT_FALSE(d.options.clockStart);
 
   const auto o = Parse({"--port", "0", "--pal", "--channels", "8", "--zone-minutes", "-90", "--dst",
                         "3.5.0.0.2,10.5.0.0.3,-30", "--fail-login", "nak", "--recording-days", "0.5",
-                        "--close-after", "7", "--dribble", "--size", "352x240", "--plain"});
+                        "--close-after", "7", "--dribble", "--size", "352x240", "--plain", "--clock",
+                        "2009-11-01T08:00:00", "--bad-key-frame", "3"});
   ASSERT_TRUE(o.ok) << o.error;
   EXPECT_EQ(o.options.port, 0);
   EXPECT_EQ(o.options.pictureHeight(), 240);
@@ -49,6 +51,8 @@ TEST(RecorderOptions, DefaultsAndValues) {
   EXPECT_EQ(o.options.faults.closeAfterRecords, 7u);
   EXPECT_TRUE(o.options.faults.dribble);
   EXPECT_EQ(o.options.layout, PictureLayout::kPlain);
+  EXPECT_EQ(o.options.clockStart, 1257062400);
+  EXPECT_EQ(o.options.faults.badPlaybackKeyFrame, 3u);
   EXPECT_TRUE(Parse({"--help"}).help);
 }
 
@@ -59,6 +63,8 @@ TEST(RecorderOptions, BadValuesAreRefused) {
       {"--dst", "3.2.0.0.2,11.1.0.0.2,200"},          {"--fail-login", "x"},
       {"--size", "700x480"},    {"--size", "704x"},   {"--recording-days", "0"},
       {"--gop", "0"},           {"--close-after", "0"}, {"--bogus"},
+      {"--clock", "2009-11-01"}, {"--clock", "2009-02-29T00:00:00"}, {"--clock", "2009-11-01T24:00:00"},
+      {"--bad-key-frame", "0"},
       {"stray"}};
   for (const auto& args : bad) {
     const auto r = Parse(args);

@@ -97,6 +97,7 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   EXPECT_GT(view().session().decoder().Totals().goAheads, goAheadsBefore);
   const auto played = Marker(2, 0);
   ASSERT_TRUE(played.has_value());
+  EXPECT_TRUE(played->recorded);
   EXPECT_NE(played->seconds, 0u) << "a recorded picture carries its recorded moment";
 
   // Pause: no more go-aheads, and the picture stops once what was allowed has been shown.
@@ -131,7 +132,7 @@ TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
   EXPECT_TRUE(WaitForMarker(2, 0, 1));
   const auto live = Marker(2, 0);
   ASSERT_TRUE(live.has_value());
-  EXPECT_EQ(live->seconds, 0u);
+  EXPECT_FALSE(live->recorded);
 
   // Disconnect and connect again.
   Click(control::kDisconnect);

@@ -13,7 +13,11 @@ constexpr int kQuadrantHeight = 240;
 }  // namespace
 
 std::optional<recorder::MarkerPayload> PaneMarker(const QImage& window, int layout, int slot) {
-  const QImage display = window.copy(kDisplayArea).convertToFormat(QImage::Format_RGB32);
+  return DisplayPaneMarker(window.copy(kDisplayArea), layout, slot);
+}
+
+std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& picture, int layout, int slot) {
+  const QImage display = picture.convertToFormat(QImage::Format_RGB32);
   const int panesAcross = layout == 1 ? 1 : 2;
   const int paneWidth = display.width() / panesAcross;
   const int paneHeight = display.height() / panesAcross;

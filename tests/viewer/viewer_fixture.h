@@ -24,6 +24,8 @@ namespace orvix::test {
 // The camera markers seen in the display area of a grab of the window: the pane at `slot`
 // (0..3 in four panes; 0 for one pane) as the operator sees it.
 std::optional<recorder::MarkerPayload> PaneMarker(const QImage& window, int layout, int slot);
+// The same in the display's own picture (the display area alone, as the display composes it).
+std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& display, int layout, int slot);
 
 class ViewerTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #pragma once
-// The fault flags, counted against the media records sent on one connection.
+// The fault flags, counted against the media records sent on one connection (the bad key
+// frame against the key frames of playback).
 
 #include <cstdint>
 
@@ -29,10 +30,20 @@ class FaultPlan {
     return a;
   }
 
+  // Called before each key frame of playback is sent: whether this one is to be spoilt.
+  bool SpoilPlaybackKeyFrame() {
+    ++playbackKeyFrames_;
+    return playbackKeyFrames_ == options_.badPlaybackKeyFrame;
+  }
+
  private:
   FaultOptions options_;
   uint64_t records_ = 0;
+  uint64_t playbackKeyFrames_ = 0;
 };
+
+// The boxSize a spoilt key frame goes out with: below the 24 bytes of its own header.
+inline constexpr uint32_t kSpoiltBoxSize = 8;
 
 // 64 bytes that can never be read as a header with both marks 1.
 inline constexpr uint8_t kGarbageByte = 0xE5;

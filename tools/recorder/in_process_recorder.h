@@ -27,6 +27,7 @@ class InProcessRecorder {
   bool listening() const { return listening_; }
   uint16_t port() const { return server_.port(); }
   const Recording& recording() const { return server_.recording(); }
+  const RecorderWallClock& clock() const { return server_.clock(); }
 
  private:
   RecorderOptions options_;

@@ -10,9 +10,10 @@
 namespace orvix::recorder {
 
 struct MarkerPayload {
-  uint32_t channel = 0;  // 1..16
-  uint32_t frame = 0;    // low 24 bits of the connection's frame counter
-  uint32_t seconds = 0;  // recorded moment in seconds since 1970 during playback; 0 live
+  uint32_t channel = 0;    // 1..16
+  uint32_t frame = 0;      // low 24 bits of the connection's frame counter
+  uint32_t seconds = 0;    // the moment the picture shows, seconds since 1970 in recorder time
+  bool recorded = false;   // a recorded picture (playback) rather than a live one
   friend bool operator==(const MarkerPayload&, const MarkerPayload&) = default;
 };
 

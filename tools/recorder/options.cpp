@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/recorder/recorder_time.h"
+
 namespace orvix::recorder {
 namespace {
 
@@ -94,6 +96,9 @@ Connection:
                          answers RSP_ERROR with that code (1..8, 255 or any other)
 
 Recorder:
+  --clock YYYY-MM-DDTHH:MM:SS
+                         set the recorder's clock, in its base time (UTC), to this moment
+                         at start-up; it runs on from there (default: the machine's clock)
   --zone-minutes N       time-zone offset sent in RSP_TIME_INFO (default 0)
   --dst RULE             daylight saving as START,END,SHIFT where START and END are
                          MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;
@@ -118,6 +123,8 @@ Faults (N counts media records sent on the connection):
   --garbage-after N      send 64 garbage bytes after N records, then go on
   --oversize-after N     send a header announcing a 2 GiB body after N records, then go on
   --stall-after N        stop sending after N records without closing
+  --bad-key-frame N      send the Nth key frame of playback with a boxSize of 8, too small
+                         for its header (the client cannot take it apart)
   --dribble              send everything one byte per write
   --login-delay MS       answer the login MS milliseconds late
 
@@ -174,6 +181,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       LoginFailure f;
       if (!ParseLoginFailure(v, f)) return fail("bad --fail-login: " + v);
       o.failLogin = f;
+    } else if (arg == "--clock") {
+      o.clockStart = ParseMoment(v);
+      if (!o.clockStart) return fail("bad --clock: " + v);
     } else if (arg == "--zone-minutes") {
       if (!ParseInteger<int32_t>(v, o.zoneMinutes, -24 * 60, 24 * 60)) return fail("bad --zone-minutes: " + v);
     } else if (arg == "--dst") {
@@ -204,6 +214,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!ParseInteger<uint64_t>(v, o.faults.oversizeAfterRecords, 1, u64)) return fail("bad --oversize-after: " + v);
     } else if (arg == "--stall-after") {
       if (!ParseInteger<uint64_t>(v, o.faults.stallAfterRecords, 1, u64)) return fail("bad --stall-after: " + v);
+    } else if (arg == "--bad-key-frame") {
+      if (!ParseInteger<uint64_t>(v, o.faults.badPlaybackKeyFrame, 1, u64)) return fail("bad --bad-key-frame: " + v);
     } else if (arg == "--login-delay") {
       if (!ParseInteger<uint32_t>(v, o.faults.loginDelayMs, 0, 600000)) return fail("bad --login-delay: " + v);
     } else if (arg == "--log") {

@@ -25,6 +25,9 @@ struct FaultOptions {
   uint64_t garbageAfterRecords = 0;   // 0 = never
   uint64_t oversizeAfterRecords = 0;  // 0 = never
   uint64_t stallAfterRecords = 0;     // 0 = never
+  // The Nth key frame of playback on the connection goes out with a boxSize of 8, too small
+  // for its header, so the client cannot take it apart; 0 = never.
+  uint64_t badPlaybackKeyFrame = 0;
   bool dribble = false;
   uint32_t loginDelayMs = 0;
 };
@@ -36,6 +39,9 @@ struct RecorderOptions {
   std::string password = "1234";
   std::optional<LoginFailure> failLogin;
   int32_t zoneMinutes = 0;
+  // The recorder's clock at start-up, seconds since 1970 in its base time; none: the
+  // machine's clock. The recording ends at that moment and live pictures show that clock.
+  std::optional<int64_t> clockStart;
   std::optional<TimeInfo> dst;  // zone offset left 0 here; the rule and shift only
   uint32_t channels = 16;
   bool pal = false;

@@ -84,7 +84,7 @@ void DrawMarker(const ChannelView& c, const MarkerPayload& payload) {
 
 void PaintChannel(const ChannelView& c, const ChannelContent& content) {
   FillRect(c, 0, 0, c.width, c.height, ChannelColour(content.channel));
-  DrawMarker(c, {content.channel, content.frame & 0xFFFFFF, content.recorded ? content.seconds : 0});
+  DrawMarker(c, {content.channel, content.frame & 0xFFFFFF, content.seconds, content.recorded});
 
   // Date and time under the marker, so playback shows the moment it plays.
   std::time_t t = static_cast<std::time_t>(content.seconds);

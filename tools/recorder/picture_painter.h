@@ -32,7 +32,7 @@ struct ChannelContent {
   uint32_t channel = 0;      // 1..16
   uint32_t frame = 0;        // counts up per frame on the connection
   uint32_t seconds = 0;      // moment shown, seconds since 1970 (UTC)
-  bool recorded = false;     // playback: the marker carries the moment too
+  bool recorded = false;     // playback: the marker says the picture is a recorded one
 };
 
 // Paints the four channels of `group` (channels 4g+1 .. 4g+4).

@@ -1,6 +1,7 @@
 #include "tools/recorder/recorder_time.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "wire/packed_date_time.h"
 
@@ -61,6 +62,18 @@ std::optional<int64_t> UnpackSeconds(uint32_t packedDate, uint32_t packedTime) {
     return std::nullopt;
   }
   return DaysFromCivil(y, m, d) * 86400 + hh * 3600 + mm * 60 + ss;
+}
+
+std::optional<int64_t> ParseMoment(const std::string& text) {
+  unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  char separator = 0;
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), "%4u-%2u-%2u%c%2u:%2u:%2u%n", &y, &mo, &d, &separator, &h, &mi, &se, &consumed) != 7 ||
+      static_cast<size_t>(consumed) != text.size() || (separator != 'T' && separator != ' ')) {
+    return std::nullopt;
+  }
+  if (mo > 255 || d > 255 || h > 255 || mi > 255 || se > 255) return std::nullopt;
+  return UnpackSeconds(PackDate(y, mo, d), PackTime(h, mi, se));
 }
 
 int64_t NowSeconds() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace orvix::recorder {
 
@@ -19,5 +20,21 @@ std::optional<int64_t> UnpackSeconds(uint32_t packedDate, uint32_t packedTime);
 
 // Wall clock, whole seconds since 1970.
 int64_t NowSeconds();
+
+// The recorder's own clock, in its base time: the machine's clock, or one that read `start`
+// when it was made and runs on from there (a recorder whose clock was set to another day).
+class RecorderWallClock {
+ public:
+  explicit RecorderWallClock(std::optional<int64_t> start = std::nullopt)
+      : offset_(start ? *start - NowSeconds() : 0) {}
+  int64_t Now() const { return NowSeconds() + offset_; }
+
+ private:
+  int64_t offset_;
+};
+
+// "YYYY-MM-DDTHH:MM:SS" (or with a space for the T) as seconds since 1970; nothing for text of
+// another shape or a moment that does not exist.
+std::optional<int64_t> ParseMoment(const std::string& text);
 
 }  // namespace orvix::recorder

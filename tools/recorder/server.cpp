@@ -39,7 +39,8 @@ std::string PeerName(int fd) {
 Server::Server(const RecorderOptions& options, RequestLog& log)
     : options_(options),
       log_(log),
-      recording_(NowSeconds(), static_cast<int64_t>(options.recordingDays * 86400.0),
+      clock_(options.clockStart),
+      recording_(clock_.Now(), static_cast<int64_t>(options.recordingDays * 86400.0),
                  options.rangeRefreshSeconds) {}
 
 Server::~Server() {
@@ -106,7 +107,7 @@ void Server::AcceptClient() {
     return;
   }
   log_.Event("client_connected", {{"peer", PeerName(fd), true}});
-  session_ = std::make_unique<Session>(fd, options_, recording_, log_, stop_);
+  session_ = std::make_unique<Session>(fd, options_, clock_, recording_, log_, stop_);
   if (!session_->Start()) CloseSession();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/recorder/options.h"
+#include "tools/recorder/recorder_time.h"
 #include "tools/recorder/recording.h"
 #include "tools/recorder/request_log.h"
 
@@ -29,6 +30,7 @@ class Server {
   uint16_t port() const { return port_; }
   const std::string& error() const { return error_; }
   const Recording& recording() const { return recording_; }
+  const RecorderWallClock& clock() const { return clock_; }
 
   // Serves until Stop(). Returns 0.
   int Run();
@@ -41,6 +43,7 @@ class Server {
 
   const RecorderOptions& options_;
   RequestLog& log_;
+  RecorderWallClock clock_;
   Recording recording_;
   std::atomic<bool> stop_{false};
   int listenFd_ = -1;

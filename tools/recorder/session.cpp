@@ -3,6 +3,7 @@
 #include "wire/byte_order.h"
 #include "wire/channel_group.h"
 #include "wire/error_codes.h"
+#include "wire/media_record.h"
 #include "wire/message_ids.h"
 #include "wire/requests.h"
 #include "wire/response_bodies.h"
@@ -25,9 +26,10 @@ Clock::duration FramePeriods(uint64_t frames, uint32_t frameTicks) {
 
 }  // namespace
 
-Session::Session(int fd, const RecorderOptions& options, const Recording& recording, RequestLog& log,
-                 const std::atomic<bool>& stop)
+Session::Session(int fd, const RecorderOptions& options, const RecorderWallClock& clock, const Recording& recording,
+                 RequestLog& log, const std::atomic<bool>& stop)
     : options_(options),
+      clock_(clock),
       recording_(recording),
       log_(log),
       connection_(fd, stop),
@@ -85,7 +87,7 @@ bool Session::OnTimer() {
     loginPending_ = false;
     if (!AnswerLogin()) return false;
   }
-  if (rangeSentLast_ && recording_.LastAt(NowSeconds()) != *rangeSentLast_ && !SendRange()) return false;
+  if (rangeSentLast_ && recording_.LastAt(clock_.Now()) != *rangeSentLast_ && !SendRange()) return false;
   if (connection_.stalled()) return true;
   if (mode_ == Mode::kLive) {
     const auto due = anchor_ + FramePeriods(framesSinceAnchor_, options_.frameTicks());
@@ -132,7 +134,7 @@ bool Session::SendDeviceInfo() {
 }
 
 bool Session::SendRange() {
-  const int64_t last = recording_.LastAt(NowSeconds());
+  const int64_t last = recording_.LastAt(clock_.Now());
   const PackedMoment first = PackSeconds(recording_.First());
   const PackedMoment end = PackSeconds(last);
   RecordRange range{first.date, first.time, end.date, end.time};
@@ -171,7 +173,7 @@ bool Session::StartPlayback(const ReceivedRequest& r) {
   ParsePlayStartRequest(r.body.data(), r.body.size(), play);
   if (!GroupAllowed(play.group)) return SendError(kErrInvalidChannel);
   const auto moment = UnpackSeconds(play.found.date, play.found.time);
-  if (!moment || !recording_.IsRecorded(*moment, NowSeconds())) return SendAck(NAK, REQ_PLAY_START);
+  if (!moment || !recording_.IsRecorded(*moment, clock_.Now())) return SendAck(NAK, REQ_PLAY_START);
   if (!SendAck(ACK, REQ_PLAY_START)) return false;
   mode_ = Mode::kPlayback;
   group_ = play.group;
@@ -186,7 +188,7 @@ bool Session::SearchTime(const ReceivedRequest& r) {
   uint32_t date = 0, time = 0;
   ParseSearchTimeRequest(r.body.data(), r.body.size(), date, time);
   const auto wanted = UnpackSeconds(date, time);
-  const auto found = wanted ? recording_.Nearest(*wanted, NowSeconds()) : std::nullopt;
+  const auto found = wanted ? recording_.Nearest(*wanted, clock_.Now()) : std::nullopt;
   if (!found) return SendError(kErrCodecNoData);
   const PackedMoment at = PackSeconds(*found);
   // The echo words are the recorder's own: the found second and a search counter.
@@ -278,13 +280,13 @@ bool Session::SendFrame() {
       moment = playSecond_;
       keyFrameNext_ = true;
     }
-    if (moment > recording_.LastAt(NowSeconds())) {
+    if (moment > recording_.LastAt(clock_.Now())) {
       mode_ = Mode::kIdle;
       return SendError(kErrEndOfData);
     }
     frame.seconds = moment;
   } else {
-    frame.seconds = NowSeconds();
+    frame.seconds = clock_.Now();
   }
   frame.keyFrame = keyFrameNext_ || framesInGroup_ >= options_.gopFrames;
   if (frame.playback && frame.keyFrame && !window_.MayStartGroup()) return true;
@@ -306,7 +308,14 @@ bool Session::SendFrame() {
 }
 
 bool Session::SendMessages(std::vector<StreamMessage>& messages) {
-  for (const auto& m : messages) {
+  for (auto& m : messages) {
+    if (m.id == RSP_PLAY_MEDIA && m.body.size() >= kInlineRecordHeaderSize &&
+        ReadU16BE(m.body.data() + media_record_offset::kStreamType) == kStreamTypeVideo &&
+        (ReadU32BE(m.body.data() + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) &&
+        faults_.SpoilPlaybackKeyFrame()) {
+      log_.Event("fault_bad_key_frame", {});
+      WriteU32BE(m.body.data() + media_record_offset::kBoxSize, kSpoiltBoxSize);
+    }
     if (!connection_.SendMessage(m.id, m.body)) return false;
     if (!m.mediaRecord) continue;
     const FaultActions a = faults_.OnMediaRecordSent();

@@ -16,6 +16,7 @@
 #include "tools/recorder/faults.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/playback_window.h"
+#include "tools/recorder/recorder_time.h"
 #include "tools/recorder/recording.h"
 #include "tools/recorder/request_log.h"
 #include "tools/recorder/request_reader.h"
@@ -27,8 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 class Session {
  public:
-  Session(int fd, const RecorderOptions& options, const Recording& recording, RequestLog& log,
-          const std::atomic<bool>& stop);
+  Session(int fd, const RecorderOptions& options, const RecorderWallClock& clock, const Recording& recording,
+          RequestLog& log, const std::atomic<bool>& stop);
 
   // False when the encoder cannot be opened; the connection is then closed at once.
   bool Start();
@@ -59,6 +60,7 @@ class Session {
   bool GroupAllowed(int group) const;
 
   const RecorderOptions& options_;
+  const RecorderWallClock& clock_;
   const Recording& recording_;
   RequestLog& log_;
   Connection connection_;

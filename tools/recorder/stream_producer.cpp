@@ -35,7 +35,12 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
   PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
   if (!encoder_.Encode(f.keyFrame, picture_)) return false;
 
-  if (picture_.keyFrame) {
+  // The client stamps every picture with the time of the stream-info record in front of it,
+  // so one goes out not only with each key frame but also with the first picture of each new
+  // second; otherwise a group that runs across a second would show the second it started in.
+  if (picture_.keyFrame || !infoSeconds_ || *infoSeconds_ != f.seconds || infoGroup_ != f.group) {
+    infoSeconds_ = f.seconds;
+    infoGroup_ = f.group;
     StreamInfoFields info;
     info.channelGroup = static_cast<uint32_t>(f.group);
     const PackedMoment at = PackSeconds(f.seconds);

@@ -1,12 +1,13 @@
 #pragma once
 // Makes the messages of one video frame for the current group: a stream-info record in front
-// of every key frame (the client's shown time only moves when one arrives), the media
-// record, and with audio on one audio record covering the frame's playing time. One
-// producer serves a whole connection, so time stamps rise across group changes, live and
-// playback, and the parameter sets never change.
+// of every key frame and of the first frame of every new second (the client's shown time only
+// moves when one arrives), the media record, and with audio on one audio record covering the
+// frame's playing time. One producer serves a whole connection, so time stamps rise across
+// group changes, live and playback, and the parameter sets never change.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class StreamProducer {
   std::vector<uint8_t> audio_;
   uint64_t frames_ = 0;
   uint64_t ticks_ = 0;  // 90 kHz stream clock of the connection; its low 32 bits go out
+  // The moment and group of the last stream-info record sent.
+  std::optional<int64_t> infoSeconds_;
+  int infoGroup_ = 0;
 };
 
 // The camera title of channel 1..16.
