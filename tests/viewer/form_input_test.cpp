@@ -119,5 +119,39 @@ TEST_F(FormInputTest, DisabledChannelButtonsShowTheirDisabledPictureAndNeverHold
   EXPECT_GT(disabledSeen, 40) << "the steps disable most channel buttons along the way";
 }
 
+// Counts the mouse presses that reach a widget, its own and those its children hand on.
+class PressCounter : public QObject {
+ public:
+  explicit PressCounter(QWidget* watched) { watched->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses;
+    return false;
+  }
+};
+
+// A press on the form's background drags the window (the form's press handler starts the
+// move); one on the video is the display's own and never reaches the form.
+TEST_F(FormInputTest, OnlyTheBackgroundTakesPressesThatDragTheWindow) {
+  StartViewer();
+  QWidget* display = view().display().Window();
+  ASSERT_NE(display, nullptr);
+  PressCounter form(&view());
+  const QPoint video = display->rect().center();
+  QTest::mouseClick(display, Qt::LeftButton, {}, video);
+  QTest::mouseDClick(display, Qt::LeftButton, {}, video);
+  QTest::mousePress(display, Qt::LeftButton, {}, video + QPoint(50, 30));
+  QTest::mouseMove(display, video + QPoint(120, 60));
+  QTest::mouseRelease(display, Qt::LeftButton, {}, video + QPoint(120, 60));
+  EXPECT_EQ(form.presses, 0) << "a press on the video reached the form and moved the window";
+
+  const QPoint background(400, 20);  // above the video, left of the version text
+  ASSERT_EQ(view().childAt(background), nullptr);
+  QTest::mouseClick(&view(), Qt::LeftButton, {}, background);
+  EXPECT_EQ(form.presses, 1);
+}
+
 }  // namespace
 }  // namespace orvix::test
