@@ -27,6 +27,15 @@ AudioDevice& ChooseAudioDevice(AudioDevice* given, std::unique_ptr<AudioDevice>&
   return *own;
 }
 
+// The debug key is the key left of 1, with or without Shift. Qt names it by what it types:
+// Key_QuoteLeft unshifted and Key_AsciiTilde shifted, alike on X11 (from the key's symbol) and
+// for the events the offscreen platform and the tests make, which carry no scan code. With Alt
+// held it is a system key combination, not the debug key.
+bool IsDebugKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_QuoteLeft || key.key() == Qt::Key_AsciiTilde) &&
+         !key.modifiers().testFlag(Qt::AltModifier);
+}
+
 QString FolderWithSeparator(const QString& folder) {
   return folder.endsWith('/') ? folder : folder + '/';
 }
@@ -270,12 +279,12 @@ bool OrvixView::event(QEvent* event) {
 }
 
 bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_QuoteLeft &&
-      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+  if (event->type() == QEvent::KeyPress && IsDebugKey(*static_cast<QKeyEvent*>(event))) {
     // Only keys meant for this form: a message box of its own passes the key on.
     auto* target = qobject_cast<QWidget*>(watched);
     if (target != nullptr && (target == this || isAncestorOf(target))) {
-      OnDebugKey();
+      // A held key repeats: the first press switches, the repeats are only kept from the edits.
+      if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) OnDebugKey();
       return true;
     }
   }

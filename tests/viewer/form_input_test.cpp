@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 
 #include "link/status_texts.h"
@@ -151,6 +155,47 @@ TEST_F(FormInputTest, OnlyTheBackgroundTakesPressesThatDragTheWindow) {
   ASSERT_EQ(view().childAt(background), nullptr);
   QTest::mouseClick(&view(), Qt::LeftButton, {}, background);
   EXPECT_EQ(form.presses, 1);
+}
+
+// The debug key is the key left of 1 with or without Shift: either way it asks, switches, and
+// types nothing into the edit that has the focus, nor do the repeats of a held key.
+TEST_F(FormInputTest, DebugKeyWithOrWithoutShiftSwitchesAndNeverTypes) {
+  StartViewer();
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  auto* edit = qobject_cast<QLineEdit*>(view().Control(control::kIdEdit));
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  } keys[] = {{"`", Qt::Key_QuoteLeft, Qt::NoModifier, "`"},
+              {"Shift+` (~)", Qt::Key_AsciiTilde, Qt::ShiftModifier, "~"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    edit->setText(QStringLiteral("admin"));
+    edit->setFocus();
+    QString asked;
+    QTimer::singleShot(100, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    QTest::keyClick(edit, k.key, k.modifiers);
+    EXPECT_EQ(asked, "Debug On?");
+    EXPECT_TRUE(view().State().debugMode.load());
+    // Held down: the repeats neither switch nor type.
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent repeat(QEvent::KeyPress, k.key, k.modifiers, QString::fromLatin1(k.text), true);
+      QApplication::sendEvent(edit, &repeat);
+    }
+    QTest::keyRelease(edit, k.key, k.modifiers);
+    EXPECT_TRUE(view().State().debugMode.load());
+    QTest::keyClick(edit, k.key, k.modifiers);  // off again, without asking
+    EXPECT_FALSE(view().State().debugMode.load());
+    EXPECT_EQ(edit->text(), "admin") << "the key reached the edit";
+  }
 }
 
 }  // namespace
