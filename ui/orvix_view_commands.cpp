@@ -174,7 +174,7 @@ void OrvixView::CloseWhenExitDone() {
 }
 
 void OrvixView::AskAboutUnsavedSettings() {
-  if (unsavedSettingsBox_) return;
+  if (unsavedSettingsBox_ && unsavedSettingsBox_->isVisible()) return;
   // The operator decides: close without them, or stay (the link is down already) and press
   // Exit again once the file can be written.
   const QString why = SettingsWriteProblem(settingsPath_);

@@ -171,8 +171,11 @@ bool OrvixView::SkinPicturesPresent() {
   // Without its pictures the form is black and every control invisible: nothing to work with.
   const QDir img(moduleFolder_ + QStringLiteral("img"));
   QString missing;
-  if (!img.exists()) missing = QStringLiteral("the folder is missing");
-  else if (img.entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty()) missing = QStringLiteral("the folder holds no pictures");
+  if (!img.exists()) {
+    missing = QStringLiteral("the folder is missing");
+  } else if (img.entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty()) {
+    missing = QStringLiteral("the folder holds no pictures");
+  }
   if (missing.isEmpty()) return true;
   setupFailureBox_ = TellOperator(
       this, {QStringLiteral("Failed Load skin pictures"), img.absolutePath() + QLatin1Char('/'), missing}, QString());
