@@ -3,15 +3,30 @@
 //
 // info.ini lives next to the program; an installed copy, whose folder the operator cannot
 // write, is started with --settings FILE naming a file of the operator's own.
+//
+// Exit status: 0 after Exit or the system's close command; 1 when the set-up failed (no skin
+// library or no skin pictures) or when the operator closed the window although Exit could not
+// save the settings.
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 
 #include "session/diagnostics.h"
 #include "ui/main_frame.h"
+
+namespace {
+
+// The platforms that draw nowhere: a window or a box there is never seen.
+bool ShowsWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   orvix::OrvixView::Options options;
@@ -32,14 +47,25 @@ int main(int argc, char** argv) {
   if (verbose) orvix::EnableVerboseDiagnostics();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvix"));
-  if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {
+  if (!ShowsWindows() && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {
     std::fprintf(stderr, "orvix: running without a display (offscreen); nothing will be shown.\n");
   }
   if (!options.settingsFile.isEmpty()) QDir().mkpath(QFileInfo(options.settingsFile).absolutePath());
 
   orvix::MainFrame frame(options);
   frame.CentreOnScreen();
-  if (!frame.view().InitialUpdate()) return 1;  // the operator was told the skin is missing
+  if (!frame.view().InitialUpdate()) {
+    // The operator has been told on standard error and in a message box; the program ends when
+    // the box is closed, or at once where nothing is shown and no one could close it.
+    QMessageBox* box = frame.view().setupFailureBox();
+    if (box != nullptr && ShowsWindows()) {
+      QObject::connect(box, &QDialog::finished, [] { QCoreApplication::exit(1); });
+      QApplication::exec();
+    }
+    return 1;
+  }
   frame.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The operator chose to close although Exit could not save the settings.
+  return status == 0 && frame.view().settingsLostOnExit() ? 1 : status;
 }

@@ -1,5 +1,6 @@
 #include "render/display_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "render/display_manager.h"
@@ -20,5 +21,12 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   manager_.Paint(painter);
 }
+
+// Accepted, so Qt does not hand them on to the parent form.
+void DisplayWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void DisplayWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace orvix

@@ -1,6 +1,7 @@
 #pragma once
-// The display's child window: it only shows the manager's off-screen picture when it paints
-// and tells the manager when it goes away. Mouse and enable changes do nothing here.
+// The display's child window: it shows the manager's off-screen picture when it paints and
+// tells the manager when it goes away. Mouse presses on the video are the display's own: they
+// are kept here and never reach the form, where a press on the background drags the window.
 
 #include <QWidget>
 
@@ -15,6 +16,9 @@ class DisplayWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   DisplayManager& manager_;

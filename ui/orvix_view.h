@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QTimer>
@@ -57,8 +59,12 @@ class OrvixView : public QWidget {
   ~OrvixView() override;
 
   // The set-up run once the window exists: skin, settings, controls, labels, audio. False when
-  // the skin library could not be loaded (the operator has been told).
+  // the skin library or the skin pictures could not be loaded: the operator has been told on
+  // standard error and in setupFailureBox(), and nothing has been placed.
   bool InitialUpdate();
+  QMessageBox* setupFailureBox() const { return setupFailureBox_; }
+  // True once the operator closed the window knowing that Exit could not save the settings.
+  bool settingsLostOnExit() const { return settingsLost_; }
 
   // Commands, by control id (what a click on the control runs).
   void OnCommand(int id);
@@ -100,7 +106,9 @@ class OrvixView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void LoadSkinAndSettings();
+  // False when the skin cannot be loaded (the operator has been told).
+  bool LoadSkinAndSettings();
+  bool SkinPicturesPresent();
   void CreateControls();
   void CreateButton(int id, int skinIndex, const QString& stem, bool downWhenDisabled);
   void HighlightGroup(int controlId, int imageIndex);
@@ -113,8 +121,10 @@ class OrvixView : public QWidget {
   void Unfreeze();
   void ReturnToLive();
   void Exit();
-  // Closes the window once Exit's pause is over and the settings are on the disk.
+  // Closes the window once Exit's pause is over and the settings are on the disk; asks the
+  // operator first when they could not be written.
   void CloseWhenExitDone();
+  void AskAboutUnsavedSettings();
   void ToggleAudio();
   // Search and playback.
   void Search();
@@ -164,6 +174,10 @@ class OrvixView : public QWidget {
   bool shutDown_ = false;
   bool exiting_ = false;
   bool exitPauseOver_ = false;
+  bool exitSettingsWritten_ = false;
+  bool settingsLost_ = false;
+  QPointer<QMessageBox> setupFailureBox_;
+  QPointer<QMessageBox> unsavedSettingsBox_;
   SettingsWriter settingsWriter_;
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;

@@ -6,6 +6,7 @@
 
 #include "wire/requests.h"
 #include "ui/form_controls.h"
+#include "ui/operator_message.h"
 #include "ui/orvix_view.h"
 #include "ui/settings_file.h"
 
@@ -147,6 +148,8 @@ void OrvixView::ReturnToLive() {
 
 void OrvixView::Exit() {
   exiting_ = true;
+  exitPauseOver_ = false;
+  exitSettingsWritten_ = false;
   connection_.Disconnect();
   auto text = [this](int id) {
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
@@ -155,7 +158,10 @@ void OrvixView::Exit() {
   // The file is flushed to the disk on a thread of its own, while the reset runs.
   settingsWriter_.Start(settingsPath_,
                         {text(control::kAddressEdit), text(control::kPortEdit), text(control::kIdEdit)},
-                        [this](bool) { CloseWhenExitDone(); });
+                        [this](bool written) {
+                          exitSettingsWritten_ = written;
+                          CloseWhenExitDone();
+                        });
   connection_.WhenIdle([this] {
     AfterPause(options_.exitPause, [this] {
       exitPauseOver_ = true;
@@ -166,7 +172,32 @@ void OrvixView::Exit() {
 
 void OrvixView::CloseWhenExitDone() {
   if (!exitPauseOver_ || settingsWriter_.IsWriting()) return;
+  if (!exitSettingsWritten_) return AskAboutUnsavedSettings();
   QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void OrvixView::AskAboutUnsavedSettings() {
+  if (unsavedSettingsBox_ && unsavedSettingsBox_->isVisible()) return;
+  // The operator decides: close without them, or stay (the link is down already) and press
+  // Exit again once the file can be written.
+  const QString why = SettingsWriteProblem(settingsPath_);
+  QMessageBox* box = TellOperator(this,
+                                  {QStringLiteral("Failed Save settings"), settingsPath_,
+                                   QStringLiteral("The address, port and ID were not kept.")},
+                                  why.isEmpty() ? QStringLiteral("the file could not be written") : why,
+                                  QMessageBox::Close | QMessageBox::Cancel);
+  box->setDefaultButton(QMessageBox::Close);
+  box->setEscapeButton(QMessageBox::Cancel);
+  unsavedSettingsBox_ = box;
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    if (box->clickedButton() == box->button(QMessageBox::Close)) {
+      settingsLost_ = true;
+      QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+      return;
+    }
+    exiting_ = false;
+    exitPauseOver_ = false;
+  });
 }
 
 void OrvixView::ToggleAudio() {

@@ -13,6 +13,7 @@
 
 #include "media/qt_audio_device.h"
 #include "ui/form_controls.h"
+#include "ui/operator_message.h"
 #include "ui/orvix_view.h"
 #include "ui/settings_file.h"
 #include "ui/skin_notify_event.h"
@@ -25,6 +26,15 @@ AudioDevice& ChooseAudioDevice(AudioDevice* given, std::unique_ptr<AudioDevice>&
   if (given != nullptr) return *given;
   own = std::make_unique<QtAudioDevice>();
   return *own;
+}
+
+// The debug key is the key left of 1, with or without Shift. Qt names it by what it types:
+// Key_QuoteLeft unshifted and Key_AsciiTilde shifted, alike on X11 (from the key's symbol) and
+// for the events the offscreen platform and the tests make, which carry no scan code. With Alt
+// held it is a system key combination, not the debug key.
+bool IsDebugKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_QuoteLeft || key.key() == Qt::Key_AsciiTilde) &&
+         !key.modifiers().testFlag(Qt::AltModifier);
 }
 
 QString FolderWithSeparator(const QString& folder) {
@@ -113,8 +123,7 @@ void OrvixView::RunDeferred() {
 bool OrvixView::InitialUpdate() {
   state_.Initialise();
   focusedDateEdit_ = control::kYearEdit;
-  LoadSkinAndSettings();
-  if (!skin_.IsLoaded()) return false;
+  if (!LoadSkinAndSettings()) return false;
   CreateControls();
   ApplyLiveModeControls();
   const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
@@ -124,13 +133,16 @@ bool OrvixView::InitialUpdate() {
   return true;
 }
 
-void OrvixView::LoadSkinAndSettings() {
+bool OrvixView::LoadSkinAndSettings() {
   moduleFolder_ = FolderWithSeparator(options_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                                         : options_.programFolder);
   if (!skin_.Load(moduleFolder_)) {
-    QMessageBox::warning(this, QStringLiteral("Orvix"), QStringLiteral("Failed Load OrvixSkinDll.dll"));
-    return;
+    setupFailureBox_ = TellOperator(
+        this, {QStringLiteral("Failed Load OrvixSkinDll.dll"), SkinBinding::LibraryPath(moduleFolder_)},
+        skin_.loadError());
+    return false;
   }
+  if (!SkinPicturesPresent()) return false;
   const QRect displayRect = skin_.ControlRect(skin::kDisplay);
   display_.Create(this, {displayRect.left(), displayRect.top(), displayRect.right() + 1, displayRect.bottom() + 1});
   const uint8_t fourPanes[4] = {0, 1, 2, 3};
@@ -143,8 +155,31 @@ void OrvixView::LoadSkinAndSettings() {
   display_.Draw(0xFFFF);
 
   settingsPath_ = options_.settingsFile.isEmpty() ? moduleFolder_ + QStringLiteral("info.ini") : options_.settingsFile;
+  if (const QString why = SettingsWriteProblem(settingsPath_); !why.isEmpty()) {
+    // Told now as well as at Exit, for an operator who watches the terminal.
+    WriteToStandardError({QStringLiteral("the settings file cannot be written, Exit will not keep the address, "
+                                         "port and ID:"),
+                          settingsPath_},
+                         why);
+  }
   skin_.SetModulePath(moduleFolder_);
   versionText_ = ProgramVersionText();
+  return true;
+}
+
+bool OrvixView::SkinPicturesPresent() {
+  // Without its pictures the form is black and every control invisible: nothing to work with.
+  const QDir img(moduleFolder_ + QStringLiteral("img"));
+  QString missing;
+  if (!img.exists()) {
+    missing = QStringLiteral("the folder is missing");
+  } else if (img.entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty()) {
+    missing = QStringLiteral("the folder holds no pictures");
+  }
+  if (missing.isEmpty()) return true;
+  setupFailureBox_ = TellOperator(
+      this, {QStringLiteral("Failed Load skin pictures"), img.absolutePath() + QLatin1Char('/'), missing}, QString());
+  return false;
 }
 
 void OrvixView::CreateControls() {
@@ -270,12 +305,12 @@ bool OrvixView::event(QEvent* event) {
 }
 
 bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_QuoteLeft &&
-      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+  if (event->type() == QEvent::KeyPress && IsDebugKey(*static_cast<QKeyEvent*>(event))) {
     // Only keys meant for this form: a message box of its own passes the key on.
     auto* target = qobject_cast<QWidget*>(watched);
     if (target != nullptr && (target == this || isAncestorOf(target))) {
-      OnDebugKey();
+      // A held key repeats: the first press switches, the repeats are only kept from the edits.
+      if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) OnDebugKey();
       return true;
     }
   }

@@ -1,5 +1,6 @@
 #include "ui/settings_file.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 
@@ -42,6 +43,16 @@ bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) 
     return false;
   }
   return true;
+}
+
+QString SettingsWriteProblem(const QString& path) {
+  const QFileInfo file(path);
+  if (file.isDir()) return QStringLiteral("it is a folder");
+  if (file.exists() && !file.isWritable()) return QStringLiteral("it is read-only");
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("its folder %1 does not exist").arg(folder.filePath());
+  if (!folder.isWritable()) return QStringLiteral("its folder %1 is read-only").arg(folder.filePath());
+  return QString();
 }
 
 }  // namespace orvix

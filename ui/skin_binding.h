@@ -14,9 +14,13 @@ namespace orvix {
 class SkinBinding {
  public:
   // Loads the library from `folder` and binds the entry points; false when the library or any
-  // of the three entry points is missing (then nothing else may be called).
+  // of the three entry points is missing (then nothing else may be called, and loadError()
+  // says why).
   bool Load(const QString& folder);
   bool IsLoaded() const { return getRect_ != nullptr; }
+  const QString& loadError() const { return loadError_; }
+  // The library's file in `folder`, as the program looks for it.
+  static QString LibraryPath(const QString& folder);
 
   // The form rectangle of a skin index; an unknown index gives an empty rectangle.
   QRect ControlRect(int skinIndex) const;
@@ -29,6 +33,7 @@ class SkinBinding {
   SKinDll_GetBitmapHandlePath_t getBitmap_ = nullptr;
   SKinDll_GetCtrlRect_t getRect_ = nullptr;
   SKinDll_SetModulePath_t setModulePath_ = nullptr;
+  QString loadError_;
 };
 
 }  // namespace orvix

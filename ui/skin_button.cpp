@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "skinlib/skin_image.h"
 #include "ui/skin_notify_event.h"
@@ -34,7 +35,10 @@ void SkinButton::SetBitmaps(const QString& disabled, const QString& down, const 
 }
 
 void SkinButton::ShowStateImage(int index) {
-  if (state_ == kDisabled) return;
+  // The enabled flag, not the state: the state is what was last drawn, and a button disabled
+  // a moment ago still holds its old state until its next paint. Drawing the group's picture
+  // then would paint it lit and leave the state stale, so every later highlight lit it again.
+  if (!isEnabled()) return;
   shownOnce_ = index;
   repaint();
 }
@@ -44,9 +48,10 @@ QSize SkinButton::sizeHint() const {
 }
 
 int SkinButton::StateFromFlags() const {
+  // A disabled button never looks pressed or hovered, whatever it last showed.
+  if (!isEnabled()) return kDisabled;
   if (isDown()) return kDown;
   if (hasFocus()) return kOver;
-  if (!isEnabled()) return kDisabled;
   return kNormal;
 }
 
@@ -61,9 +66,9 @@ const QImage& SkinButton::ImageOf(int index) const {
 
 void SkinButton::paintEvent(QPaintEvent*) {
   int index = state_;
-  if (shownOnce_ >= 0) {
-    index = shownOnce_;
-    shownOnce_ = -1;
+  const int shownOnce = std::exchange(shownOnce_, -1);
+  if (shownOnce >= 0 && isEnabled()) {
+    index = shownOnce;
   } else if (bitmapsSet_) {
     state_ = StateFromFlags();
     index = state_;
@@ -98,9 +103,29 @@ void SkinButton::mouseReleaseEvent(QMouseEvent* event) {
   update();
 }
 
+void SkinButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (event->type() != QEvent::EnabledChange) return;
+  // Hover and press end with a disable; a picture asked for before it is not drawn after it.
+  shownOnce_ = -1;
+  state_ = isEnabled() ? kNormal : kDisabled;
+  update();
+}
+
+bool SkinButton::focusNextPrevChild(bool next) {
+  // Qt hands the focus of a control being disabled to the next control of the focus chain. Here
+  // focus is what the over picture shows, so the next button would light up with the mouse
+  // nowhere near it; the form takes the focus instead.
+  if (!isEnabled() && parentWidget() != nullptr && parentWidget()->isEnabled()) {
+    parentWidget()->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return QAbstractButton::focusNextPrevChild(next);
+}
+
 void SkinButton::focusOutEvent(QFocusEvent* event) {
   QAbstractButton::focusOutEvent(event);
-  state_ = kNormal;
+  state_ = isEnabled() ? kNormal : kDisabled;
   update();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The skinned push button: it shows one of four pictures by state (normal, down, over,
 // disabled) and nothing else; magenta pixels of the pictures let the form show through.
-// Hovering gives the button the keyboard focus, which is what the over picture shows. Besides
+// Hovering gives the button the keyboard focus, which is what the over picture shows; a disabled
+// button shows its disabled picture only, and gives its focus back to the form. Besides
 // the ordinary click (clicked()), it posts WM_SKINBTN_HOVER on every mouse move over it and
 // WM_SKINBTN_PRESSED on every left press to its parent. Window thread only.
 
@@ -24,7 +25,7 @@ class SkinButton : public QAbstractButton {
 
   // Draws the picture of index (0 normal, 1 down, 2 over, 3 disabled, other: normal) once,
   // without changing the state; the next repaint shows the state's picture again. Does nothing
-  // while the state is disabled. Used to mark the buttons of the shown channel group.
+  // on a disabled button. Used to mark the buttons of the shown channel group.
   void ShowStateImage(int index);
 
   int controlId() const { return controlId_; }
@@ -38,6 +39,8 @@ class SkinButton : public QAbstractButton {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   int StateFromFlags() const;

@@ -125,5 +125,59 @@ TEST_F(ButtonTest, MissingPictureLeavesThePreviousOneShown) {
   EXPECT_EQ(clicks_, 1);
 }
 
+// However the button was lit when it is disabled (hovered, so holding the focus; clicked by a
+// command that disables it; marked by the group highlight), it shows its disabled picture at
+// once, a highlight asked for before its next paint is not drawn, and its focus goes to the
+// form rather than lighting up the next button of the focus chain.
+TEST_F(ButtonTest, DisablingEndsEveryLitLook) {
+  enum class Lit { kHovered, kClickedByItsOwnCommand, kHighlighted };
+  button_->SetBitmaps(disabled_, down_, normal_, over_);
+  auto* next = new SkinButton(kId + 1, &form_);  // after button_ in the focus chain
+  next->setGeometry(60, 20, 20, 10);
+  next->SetBitmaps(disabled_, down_, normal_, over_);
+  next->show();
+  auto hover = [this] {  // two points: a move to where the pointer already is is no move
+    QTest::mouseMove(button_, kInside + QPoint(3, 1));
+    QTest::mouseMove(button_, kInside);
+  };
+  QMetaObject::Connection disableOnClick;
+  for (Lit lit : {Lit::kHovered, Lit::kClickedByItsOwnCommand, Lit::kHighlighted}) {
+    SCOPED_TRACE(static_cast<int>(lit));
+    button_->setEnabled(true);
+    form_.edit()->setFocus();
+    ASSERT_EQ(Shown(), kNormal);
+    switch (lit) {
+      case Lit::kHovered:
+        hover();
+        ASSERT_EQ(Shown(), kOver);
+        button_->setEnabled(false);
+        break;
+      case Lit::kClickedByItsOwnCommand:
+        disableOnClick = QObject::connect(button_, &QAbstractButton::clicked, [this] { button_->setEnabled(false); });
+        hover();
+        QTest::mouseClick(button_, Qt::LeftButton, {}, kInside);
+        QObject::disconnect(disableOnClick);
+        break;
+      case Lit::kHighlighted:
+        button_->ShowStateImage(SkinButton::kOver);
+        button_->setEnabled(false);
+        break;
+    }
+    ASSERT_FALSE(button_->isEnabled());
+    // The form's group highlight runs before the button's next paint.
+    button_->ShowStateImage(SkinButton::kOver);
+    button_->ShowStateImage(SkinButton::kNormal);
+    EXPECT_EQ(Shown(), kDisabled);
+    EXPECT_EQ(button_->state(), SkinButton::kDisabled);
+    EXPECT_FALSE(button_->hasFocus());
+    EXPECT_FALSE(next->hasFocus());
+    EXPECT_EQ(ScreenPixel(next, kInside), kNormal);
+    form_.TakeNotices();
+  }
+  // The mouse still over it, a button enabled again shows normal until the mouse moves.
+  button_->setEnabled(true);
+  EXPECT_EQ(Shown(), kNormal);
+}
+
 }  // namespace
 }  // namespace orvix::test

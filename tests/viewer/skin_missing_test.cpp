@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "ui/form_controls.h"
@@ -17,15 +16,14 @@ TEST(ViewerSetUp, MissingSkinLibraryIsReportedAndNothingIsPlaced) {
   OrvixView::Options options;
   options.programFolder = emptyFolder.path();
   MainFrame frame(options);
-  QString shown;
-  QTimer::singleShot(100, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      box->accept();
-    }
-  });
+  // The set-up does not wait for the operator: the box is open when it returns.
   EXPECT_FALSE(frame.view().InitialUpdate());
-  EXPECT_EQ(shown, "Failed Load OrvixSkinDll.dll");
+  QMessageBox* box = frame.view().setupFailureBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  const QStringList lines = box->text().split('\n');
+  EXPECT_EQ(lines.value(0), "Failed Load OrvixSkinDll.dll");
+  EXPECT_TRUE(lines.value(1).startsWith(emptyFolder.path() + '/')) << "where it looked: " << qPrintable(lines.value(1));
   EXPECT_EQ(frame.view().Control(control::kConnect), nullptr);
 }
 
