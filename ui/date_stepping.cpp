@@ -8,14 +8,7 @@ namespace {
 // Seconds since 1970 of a recorder time, 0 when it cannot be counted; only the low 32 bits
 // take part, as in the slider's arithmetic.
 uint32_t LowSeconds(const DateTimeRecord& r) {
-  CalendarFields f;
-  f.yearsSince1900 = int64_t{r.year} - 1900;
-  f.month = int64_t{r.month} - 1;
-  f.day = r.day;
-  f.hour = r.hour;
-  f.minute = r.minute;
-  f.second = r.second;
-  const int64_t seconds = SecondsFromFields(f);
+  const int64_t seconds = SecondsFromRecord(r);
   return seconds == -1 ? 0u : static_cast<uint32_t>(seconds);
 }
 

@@ -15,14 +15,7 @@ bool IsRealDay(uint32_t year, uint32_t month, uint32_t day) {
 
 bool IsRecorderMoment(const DateTimeRecord& r) {
   if (!IsRealDay(r.year, r.month, r.day) || r.hour > 23 || r.minute > 59 || r.second > 59) return false;
-  CalendarFields f;
-  f.yearsSince1900 = int64_t{r.year} - 1900;
-  f.month = int64_t{r.month} - 1;
-  f.day = r.day;
-  f.hour = r.hour;
-  f.minute = r.minute;
-  f.second = r.second;
-  return SecondsFromFields(f) != -1;
+  return SecondsFromRecord(r) != -1;
 }
 
 std::optional<DateField> FieldToCorrect(const TypedDate& typed, const DateTimeRecord& recorderTime) {

@@ -124,4 +124,15 @@ CalendarFields FieldsFromSeconds(uint32_t seconds) {
   return f;
 }
 
+int64_t SecondsFromRecord(const DateTimeRecord& r) {
+  CalendarFields f;
+  f.yearsSince1900 = int64_t{r.year} - 1900;
+  f.month = int64_t{r.month} - 1;
+  f.day = r.day;
+  f.hour = r.hour;
+  f.minute = r.minute;
+  f.second = r.second;
+  return SecondsFromFields(f);
+}
+
 }  // namespace orvix

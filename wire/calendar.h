@@ -57,6 +57,10 @@ int64_t SecondsFromFields(CalendarFields& f);
 
 CalendarFields FieldsFromSeconds(uint32_t seconds);
 
+// SecondsFromFields of a date-time record's year to second (days carry across months as
+// there): -1 when the moment cannot be counted.
+int64_t SecondsFromRecord(const DateTimeRecord& r);
+
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12; day may overflow).
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 
