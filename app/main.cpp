@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
 
+#include "cli/command_line.h"
 #include "session/diagnostics.h"
 #include "ui/main_frame.h"
 
@@ -26,24 +26,37 @@ bool ShowsWindows() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+// The viewer's command line. One row per option; main() reads them after parsing.
+orvix::cli::ProgramInfo ViewerProgram() {
+  orvix::cli::ProgramInfo p;
+  p.name = "orvix";
+  p.usage = "[options]";
+  p.about = "The recorder viewer: logs in to a networked video recorder, shows its live video and\n"
+            "plays back its recording.";
+  p.options = {
+      {"--settings", "FILE", "keep the recorder's address, port and user ID in FILE"},
+      {"--verbose", "", "write the diagnostic log (orvix.* categories) to standard error"},
+  };
+  // The window toolkit's own options, read by it after ours.
+  p.toolkitOptions = {"-platform", "-display", "-geometry", "-style", "-stylesheet", "-qwindowgeometry"};
+  p.notes =
+      "Settings: the recorder's address, port and user ID (never the password) are kept in\n"
+      "info.ini in the user's configuration folder, $XDG_CONFIG_HOME/orvix/info.ini\n"
+      "(~/.config/orvix/info.ini when XDG_CONFIG_HOME is not set), or in FILE given with\n"
+      "--settings.\n"
+      "Exit status: 0 after Exit, 1 when the program could not start or could not keep its\n"
+      "settings, 2 on a usage error.";
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvix::cli::CommandLine line(ViewerProgram());
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun) return line.Finish();
   orvix::OrvixView::Options options;
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
-      options.settingsFile = QString::fromLocal8Bit(argv[++i]);
-    } else if (std::strcmp(argv[i], "--verbose") == 0) {
-      verbose = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: orvix [--settings FILE] [--verbose]\n"
-                  "The recorder viewer. Keeps the recorder's address, port and user ID in info.ini\n"
-                  "beside the program, or in FILE (never the password). --verbose writes the\n"
-                  "diagnostic log (orvix.* categories) to standard error.\n");
-      return 0;
-    }
-  }
+  options.settingsFile = QString::fromLocal8Bit(line.Value("--settings"));
+  const bool verbose = line.Has("--verbose");
   if (verbose) orvix::EnableVerboseDiagnostics();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvix"));

@@ -5,7 +5,8 @@
 #
 # Each folder may include its own headers and those of the folders below it, and its CMake
 # targets may link only the libraries of those folders. Product folders never reach into
-# tools/ or tests/; the recorder simulator (tools/recorder) builds on wire/ alone. Prints every
+# tools/ or tests/; the recorder simulator (tools/recorder) builds on wire/ and cli/ alone
+# (cli/, the shared command line, needs nothing at all). Prints every
 # include or link that runs the wrong way and exits 1 when there is one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,14 +20,15 @@ declare -A allowed=(
   [skinlib]="skinlib"
   [skin]="skin skinlib"
   [ui]="ui session media link render wire skinlib"
-  [app]="app ui session media link render wire skinlib"
-  [tools/recorder]="tools/recorder wire"
+  [app]="app ui session media link render wire skinlib cli"
+  [tools/recorder]="tools/recorder wire cli"
+  [cli]="cli"
 )
 # The library each folder builds, for the link check.
 declare -A library=(
   [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media
   [orvix_session]=session [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
-  [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless
+  [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli
 )
 
 failures=0

@@ -1,49 +1,54 @@
 #pragma once
-// The arguments every command-line client takes: HOST PORT --user ID --password PW and the
-// client's own --flags.
+// The arguments every command-line client takes: HOST PORT --user ID --password PW --verbose,
+// read by the shared command line together with the client's own options.
 
-#include <map>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/command_line.h"
 
 namespace orvix {
 
 struct ClientArguments {
   std::string host, port, user, password;
   bool verbose = false;  // --verbose: the diagnostic log on standard error
-  std::map<std::string, std::string> flags;  // "--name" -> value, for the names a tool takes
-
-  std::string Flag(const std::string& name, const std::string& byDefault) const {
-    auto it = flags.find(name);
-    return it == flags.end() ? byDefault : it->second;
-  }
 };
 
-// False on --help, an unknown flag, a flag without its value, or a missing HOST or PORT.
-// --verbose takes no value.
-inline bool ParseClientArguments(int argc, char** argv, const std::set<std::string>& toolFlags,
-                                 ClientArguments& out) {
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--verbose") {
-      out.verbose = true;
-    } else if (a.rfind("--", 0) == 0) {
-      if (i + 1 >= argc) return false;
-      const std::string value = argv[++i];
-      if (a == "--user") out.user = value;
-      else if (a == "--password") out.password = value;
-      else if (toolFlags.count(a)) out.flags[a] = value;
-      else return false;
-    } else if (positional == 0) {
-      out.host = a, ++positional;
-    } else if (positional == 1) {
-      out.port = a, ++positional;
-    } else {
-      return false;
-    }
+// A client's program description with the arguments every client takes put first.
+inline cli::ProgramInfo ClientProgram(std::string name, std::string about, std::vector<cli::Option> own) {
+  cli::ProgramInfo p;
+  p.name = std::move(name);
+  p.usage = "HOST PORT --user ID --password PW [options]";
+  p.about = std::move(about);
+  p.positionals = {"HOST", "PORT"};
+  p.options = {
+      {"--user", "ID", "login ID"},
+      {"--password", "PW", "login password"},
+  };
+  p.options.insert(p.options.end(), own.begin(), own.end());
+  p.options.push_back({"--verbose", "", "write the diagnostic log (orvix.* categories) to standard error"});
+  p.notes =
+      "HOST is the recorder's name or address, PORT its TCP port (recorders listen on 9000\n"
+      "unless set otherwise).\n"
+      "Exit status: 0 when every step succeeded, 1 when one failed, 2 on a usage error.";
+  return p;
+}
+
+// The connection fields of a parsed command line; false, with the reason kept in the command
+// line, when PORT is not a port number.
+inline bool ReadClientArguments(cli::CommandLine& line, ClientArguments& out) {
+  out.host = line.Positionals().at(0);
+  out.port = line.Positionals().at(1);
+  out.user = line.Value("--user");
+  out.password = line.Value("--password");
+  out.verbose = line.Has("--verbose");
+  const std::string& p = out.port;
+  const bool digits = !p.empty() && p.size() <= 5 && p.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stol(p) < 1 || std::stol(p) > 65535) {
+    return line.Fail("bad PORT \"" + p + "\": not a port number 1..65535");
   }
-  return positional == 2;
+  return true;
 }
 
 }  // namespace orvix

@@ -16,13 +16,10 @@
 
 namespace {
 
-void PrintUsage() {
-  std::printf(
-      "usage: orvix-probe HOST PORT --user ID --password PW [--seconds N] [--verbose]\n"
-      "Logs in to the recorder at HOST:PORT, prints each status text, the recorder's clock and\n"
-      "device, the recording range and a summary of N seconds of live video (default 5),\n"
-      "then disconnects. Exit status 0 only when every step succeeded.\n");
-}
+// Live video that brings no new record for this long has stalled.
+constexpr std::chrono::seconds kStallLimit{3};
+// Live video must start within this long of the connect.
+constexpr std::chrono::seconds kFirstRecordLimit{15};
 
 bool IsFailureText(const std::string& s) {
   return s != orvix::status::kPleaseWait && s != orvix::status::kConnectionSuccess && s != orvix::status::kSuccess &&
@@ -37,12 +34,18 @@ std::string Trimmed(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvix::cli::CommandLine line(orvix::ClientProgram(
+      "orvix-probe",
+      "Logs in to the recorder at HOST:PORT, prints each status text, the recorder's clock and\n"
+      "device, the recording range and a summary of the live video, then disconnects. Fails\n"
+      "when the login fails, when no live video comes within 15 s, or when the video stops\n"
+      "for 3 s or brings no key frame within the time watched.",
+      {{"--seconds", "N", "seconds of live video to watch (default 5)"}}));
   orvix::ClientArguments args;
-  const bool parsed = orvix::ParseClientArguments(argc, argv, {"--seconds"}, args);
-  const double seconds = std::atof(args.Flag("--seconds", "5").c_str());
-  if (!parsed || seconds <= 0) {
-    PrintUsage();
-    return 2;
+  double seconds = 5;
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+      !line.ReadNumber("--seconds", 0.1, 86400.0, seconds)) {
+    return line.Finish();
   }
   QCoreApplication app(argc, argv);
   using namespace orvix;
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
   bool failed = false;
   int exitCode = 1;
 
+  Clock::time_point lastRecord{};
+  uint64_t lastRecords = 0;
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -74,30 +79,50 @@ int main(int argc, char** argv) {
       atFirst = totals;
       std::printf("first record after %.0f ms\n", std::chrono::duration<double, std::milli>(now - started).count());
     }
-    const bool timedOut = firstRecord == Clock::time_point{} && now - started > std::chrono::seconds(15);
-    const bool done = firstRecord != Clock::time_point{} &&
-                      now - firstRecord >= std::chrono::duration<double>(seconds);
-    if (!(failed || timedOut || done)) return;
+    if (totals.records != lastRecords) lastRecords = totals.records, lastRecord = now;
+    const bool live = firstRecord != Clock::time_point{};
+    const bool timedOut = !live && now - started > kFirstRecordLimit;
+    const bool stalled = live && now - lastRecord > kStallLimit;
+    const bool done = live && now - firstRecord >= std::chrono::duration<double>(seconds);
+    if (!(failed || timedOut || stalled || done)) return;
     poll.stop();
 
-    const RecorderClock::Rules rules = session.clock().Snapshot();
-    std::printf("recorder clock: zone offset %d min, daylight saving %s (start %u/%u/%u/%u %02u:00, end %u/%u/%u/%u %02u:00, shift %d min)\n",
-                rules.zoneOffset, rules.dstEnabled ? "on" : "off", rules.dstStartMonth, rules.dstStartWeek,
-                rules.dstStartWeekday, rules.dstStartDay, rules.dstStartHour, rules.dstEndMonth, rules.dstEndWeek,
-                rules.dstEndWeekday, rules.dstEndDay, rules.dstEndHour, rules.dstShift);
-    std::printf("device: %u channels, %s\n", static_cast<unsigned>(state.channelCount.load()),
-                state.frameTicks.load() == kFrameTicksPal ? "PAL" : "NTSC");
-    std::printf("recording: %s to %s\n", Trimmed(view.ControlText(control::kRecordedStartText)).c_str(),
-                Trimmed(view.ControlText(control::kRecordedEndText)).c_str());
+    // After a failed login nothing was learnt about the recorder: no lines of empty values.
+    const bool loggedIn = !failed && state.channelCount.load() != 0;
+    if (loggedIn) {
+      const RecorderClock::Rules rules = session.clock().Snapshot();
+      std::printf("recorder clock: zone offset %d min, daylight saving %s (start %u/%u/%u/%u %02u:00, end %u/%u/%u/%u %02u:00, shift %d min)\n",
+                  rules.zoneOffset, rules.dstEnabled ? "on" : "off", rules.dstStartMonth, rules.dstStartWeek,
+                  rules.dstStartWeekday, rules.dstStartDay, rules.dstStartHour, rules.dstEndMonth, rules.dstEndWeek,
+                  rules.dstEndWeekday, rules.dstEndDay, rules.dstEndHour, rules.dstShift);
+      std::printf("device: %u channels, %s\n", static_cast<unsigned>(state.channelCount.load()),
+                  state.frameTicks.load() == kFrameTicksPal ? "PAL" : "NTSC");
+      std::printf("recording: %s to %s\n", Trimmed(view.ControlText(control::kRecordedStartText)).c_str(),
+                  Trimmed(view.ControlText(control::kRecordedEndText)).c_str());
+    }
     const auto end = decode.Totals();
     const double span = std::chrono::duration<double>(now - firstRecord).count();
-    if (firstRecord != Clock::time_point{} && span > 0) {
+    if (live && span > 0) {
       std::printf("live: %.1f records/s, %llu key frames, %.0f kB/s over %.1f s\n",
                   (end.records - atFirst.records) / span, static_cast<unsigned long long>(end.keyFrames),
                   (end.bytes - atFirst.bytes) / span / 1000.0, span);
     }
-    if (timedOut && !failed) std::printf("no live video within 15 s\n");
-    exitCode = (done && !failed && end.records > 0) ? 0 : 1;
+    const uint64_t pictures = (end.records - end.audioRecords) - (atFirst.records - atFirst.audioRecords);
+    bool ok = done && !failed && !stalled;
+    if (!failed) {
+      if (timedOut) {
+        std::fprintf(stderr, "orvix-probe: no live video within %lld s\n",
+                     static_cast<long long>(kFirstRecordLimit.count()));
+      } else if (stalled) {
+        std::fprintf(stderr, "orvix-probe: the live video stopped after %llu records (nothing for %lld s)\n",
+                     static_cast<unsigned long long>(end.records), static_cast<long long>(kStallLimit.count()));
+      } else if (pictures == 0 || end.keyFrames == 0) {
+        std::fprintf(stderr, "orvix-probe: no picture in the live video (%llu pictures, %llu key frames)\n",
+                     static_cast<unsigned long long>(pictures), static_cast<unsigned long long>(end.keyFrames));
+        ok = false;
+      }
+    }
+    exitCode = ok ? 0 : 1;
     client.DisconnectAndQuit();
   });
 

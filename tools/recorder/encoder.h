@@ -23,6 +23,8 @@ struct EncoderSettings {
   int height = 480;
   int framesPerSecondNum = 30000;
   int framesPerSecondDen = 1001;
+  // The encoder's own messages, its closing statistics among them; errors are always told.
+  bool ownLog = false;
 };
 
 struct EncodedPicture {

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "cli/command_line.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/request_log.h"
 #include "tools/recorder/server.h"
@@ -29,8 +30,12 @@ int main(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
+  if (parsed.version) {
+    std::printf("orvix-recorder %s\n", orvix::cli::ProjectVersion());
+    return 0;
+  }
   if (!parsed.ok) {
-    std::fprintf(stderr, "orvix-recorder: %s (see --help)\n", parsed.error.c_str());
+    std::fprintf(stderr, "orvix-recorder: %s (see orvix-recorder --help)\n", parsed.error.c_str());
     return 2;
   }
   const RecorderOptions& options = parsed.options;
@@ -44,7 +49,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvix-recorder: %s\n", server.error().c_str());
     return 1;
   }
-  av_log_set_level(AV_LOG_ERROR);  // the encoder's start-up chatter is not ours to print
+  // The encoder's start-up chatter is not ours to print unless asked for.
+  if (!options.encoderLog) av_log_set_level(AV_LOG_ERROR);
   g_server = &server;
   struct sigaction action {};
   action.sa_handler = OnSignal;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/recorder/recorder_time.h"
 
 namespace orvix::recorder {
@@ -20,12 +21,6 @@ bool ParseInteger(std::string_view text, T& out, T low, T high) {
   if (v < static_cast<long long>(low) || v > static_cast<long long>(high)) return false;
   out = static_cast<T>(v);
   return true;
-}
-
-bool ParseDouble(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size();
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -79,152 +74,136 @@ bool ParseDstRule(const std::string& text, TimeInfo& out) {
   return true;
 }
 
-std::string HelpText() {
-  return R"(Usage: orvix-recorder [options]
+namespace {
 
-A recorder to talk to: serves the recorder protocol on a TCP port, one client at a time,
-with live H.264 video of four channels per picture, a simulated recording to search and
-play back, and faults on demand for tests.
-
-Connection:
-  --port N               TCP port to listen on (default 9000; 0 picks a free port, printed
-                         as "port N" on the first line of standard output)
-  --bind ADDRESS         address to listen on (default 0.0.0.0)
-  --user ID              login ID (default "admin")
-  --password TEXT        login password (default "1234")
-  --fail-login CODE      refuse every login: "nak" answers NAK of the login, a number
-                         answers RSP_ERROR with that code (1..8, 255 or any other)
-
-Recorder:
-  --clock YYYY-MM-DDTHH:MM:SS
-                         set the recorder's clock, in its base time (UTC), to this moment
-                         at start-up; it runs on from there (default: the machine's clock)
-  --zone-minutes N       time-zone offset sent in RSP_TIME_INFO (default 0)
-  --dst RULE             daylight saving as START,END,SHIFT where START and END are
-                         MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;
-                         weekday 0 = Sunday) and SHIFT is in minutes, for example
-                         3.2.0.0.2,11.1.0.0.2,60 (default: no daylight saving)
-  --channels 4|8|16      channel count (default 16); groups beyond it are refused
-  --pal                  PAL: 25 frames/s, 704x576 (default NTSC: 29.97 frames/s, 704x480)
-  --size WxH             picture size (width a multiple of 16, height of 4)
-  --plain                plain 2x2 picture instead of the upper channels on even rows and
-                         the lower channels on odd rows
-  --gop N                frames per group of pictures (default 30)
-  --recording-days D     length of the simulated recording, ending at start-up (default 2;
-                         fractions allowed). It has one gap in the middle and grows with
-                         the clock.
-  --range-refresh S      seconds between growth steps of the recording, each sent to the
-                         client as RSP_RECORD_RANGE (default 60)
-  --window N             groups of pictures played ahead of the last go-ahead (default 1)
-  --audio                interleave G.711 mu-law 8 kHz audio records (stream type 6)
-
-Faults (N counts media records sent on the connection):
-  --close-after N        close the connection after N records
-  --garbage-after N      send 64 garbage bytes after N records, then go on
-  --oversize-after N     send a header announcing a 2 GiB body after N records, then go on
-  --stall-after N        stop sending after N records without closing
-  --bad-key-frame N      send the Nth key frame of playback with a boxSize of 8, too small
-                         for its header (the client cannot take it apart)
-  --dribble              send everything one byte per write
-  --login-delay MS       answer the login MS milliseconds late
-
-Logging:
-  --quiet                no request lines on standard error
-  --log FILE             also write each request as one JSON line to FILE
-  --help                 this text
-)";
+cli::ProgramInfo RecorderProgram() {
+  cli::ProgramInfo p;
+  p.name = "orvix-recorder";
+  p.usage = "[options]";
+  p.about =
+      "A recorder to talk to: serves the recorder protocol on a TCP port, one client at a time,\n"
+      "with live H.264 video of four channels per picture, a simulated recording to search and\n"
+      "play back, and faults on demand for tests.";
+  p.options = {
+      {"", "", "Connection:"},
+      {"--port", "N", "TCP port to listen on (default 9000; 0 picks a free port, printed\n"
+                      "as \"port N\" on the first line of standard output)"},
+      {"--bind", "ADDRESS", "address to listen on (default 127.0.0.1, this machine only;\n"
+                            "0.0.0.0 serves every network the machine is on)"},
+      {"--user", "ID", "login ID (default \"admin\")"},
+      {"--password", "TEXT", "login password (default \"1234\")"},
+      {"--fail-login", "CODE", "refuse every login: \"nak\" answers NAK of the login, a number\n"
+                               "answers RSP_ERROR with that code (1..8, 255 or any other)"},
+      {"", "", "Recorder:"},
+      {"--clock", "YYYY-MM-DDTHH:MM:SS",
+       "set the recorder's clock, in its base time (UTC), to this moment\n"
+       "at start-up; it runs on from there (default: the machine's clock)"},
+      {"--zone-minutes", "N", "time-zone offset sent in RSP_TIME_INFO (default 0)"},
+      {"--dst", "RULE", "daylight saving as START,END,SHIFT where START and END are\n"
+                        "MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;\n"
+                        "weekday 0 = Sunday) and SHIFT is in minutes, for example\n"
+                        "3.2.0.0.2,11.1.0.0.2,60 (default: no daylight saving)"},
+      {"--channels", "4|8|16", "channel count (default 16); groups beyond it are refused"},
+      {"--pal", "", "PAL: 25 frames/s, 704x576 (default NTSC: 29.97 frames/s, 704x480)"},
+      {"--size", "WxH", "picture size (width a multiple of 16, height of 4)"},
+      {"--plain", "", "plain 2x2 picture instead of the upper channels on even rows and\n"
+                      "the lower channels on odd rows"},
+      {"--gop", "N", "frames per group of pictures (default 30)"},
+      {"--recording-days", "D", "length of the simulated recording, ending at start-up (default 2;\n"
+                                "fractions allowed). It has one gap in the middle and grows with\n"
+                                "the clock."},
+      {"--range-refresh", "S", "seconds between growth steps of the recording, each sent to the\n"
+                               "client as RSP_RECORD_RANGE (default 60)"},
+      {"--window", "N", "groups of pictures played ahead of the last go-ahead (default 1)"},
+      {"--audio", "", "interleave G.711 mu-law 8 kHz audio records (stream type 6)"},
+      {"", "", "Faults (N counts media records sent on the connection):"},
+      {"--close-after", "N", "close the connection after N records"},
+      {"--garbage-after", "N", "send 64 garbage bytes after N records, then go on"},
+      {"--oversize-after", "N", "send a header announcing a 2 GiB body after N records, then go on"},
+      {"--stall-after", "N", "stop sending after N records without closing"},
+      {"--bad-key-frame", "N", "send the Nth key frame of playback with a boxSize of 8, too small\n"
+                               "for its header (the client cannot take it apart)"},
+      {"--dribble", "", "send everything one byte per write"},
+      {"--login-delay", "MS", "answer the login MS milliseconds late"},
+      {"", "", "Logging:"},
+      {"--quiet", "", "no request lines on standard error"},
+      {"--log", "FILE", "also write each request as one JSON line to FILE"},
+      {"--encoder-log", "", "let the video encoder print its own messages and statistics"},
+  };
+  return p;
 }
+
+}  // namespace
+
+std::string HelpText() { return cli::CommandLine(RecorderProgram()).HelpText(); }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   ParseResult r;
   RecorderOptions& o = r.options;
-  auto fail = [&r](const std::string& why) {
-    r.ok = false;
-    r.error = why;
+  cli::CommandLine line(RecorderProgram());
+  const auto outcome = line.Parse(argc, argv);
+  r.help = outcome == cli::CommandLine::Outcome::kHelp;
+  r.version = outcome == cli::CommandLine::Outcome::kVersion;
+  if (outcome != cli::CommandLine::Outcome::kRun) {
+    r.ok = outcome != cli::CommandLine::Outcome::kError;
+    r.error = line.error();
     return r;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    const uint64_t u64 = 1000000000000ULL;
-    if (arg == "--help" || arg == "-h") {
-      r.help = true;
-      r.ok = true;
-      return r;
-    } else if (arg == "--pal") {
-      o.pal = true;
-    } else if (arg == "--plain") {
-      o.layout = PictureLayout::kPlain;
-    } else if (arg == "--audio") {
-      o.audio = true;
-    } else if (arg == "--quiet") {
-      o.quiet = true;
-    } else if (arg == "--dribble") {
-      o.faults.dribble = true;
-    } else if (!value(v)) {
-      return fail(arg.rfind("--", 0) == 0 ? "missing value or unknown option: " + arg
-                                           : "unexpected argument: " + arg);
-    } else if (arg == "--port") {
-      if (!ParseInteger<uint16_t>(v, o.port, 0, 65535)) return fail("bad --port: " + v);
-    } else if (arg == "--bind") {
-      o.bindAddress = v;
-    } else if (arg == "--user") {
-      o.user = v;
-    } else if (arg == "--password") {
-      o.password = v;
-    } else if (arg == "--fail-login") {
-      LoginFailure f;
-      if (!ParseLoginFailure(v, f)) return fail("bad --fail-login: " + v);
-      o.failLogin = f;
-    } else if (arg == "--clock") {
-      o.clockStart = ParseMoment(v);
-      if (!o.clockStart) return fail("bad --clock: " + v);
-    } else if (arg == "--zone-minutes") {
-      if (!ParseInteger<int32_t>(v, o.zoneMinutes, -24 * 60, 24 * 60)) return fail("bad --zone-minutes: " + v);
-    } else if (arg == "--dst") {
-      TimeInfo t;
-      if (!ParseDstRule(v, t)) return fail("bad --dst: " + v);
-      o.dst = t;
-    } else if (arg == "--channels") {
-      if (!ParseInteger<uint32_t>(v, o.channels, 4, 16) || (o.channels != 4 && o.channels != 8 && o.channels != 16)) {
-        return fail("bad --channels (4, 8 or 16): " + v);
-      }
-    } else if (arg == "--size") {
-      if (!ParseSize(v, o.width, o.height)) return fail("bad --size: " + v);
-    } else if (arg == "--gop") {
-      if (!ParseInteger<int>(v, o.gopFrames, 1, 600)) return fail("bad --gop: " + v);
-    } else if (arg == "--recording-days") {
-      if (!ParseDouble(v, o.recordingDays) || !(o.recordingDays > 0.0) || o.recordingDays > 3650.0) {
-        return fail("bad --recording-days: " + v);
-      }
-    } else if (arg == "--range-refresh") {
-      if (!ParseInteger<uint32_t>(v, o.rangeRefreshSeconds, 1, 86400)) return fail("bad --range-refresh: " + v);
-    } else if (arg == "--window") {
-      if (!ParseInteger<uint32_t>(v, o.windowGops, 0, 100)) return fail("bad --window: " + v);
-    } else if (arg == "--close-after") {
-      if (!ParseInteger<uint64_t>(v, o.faults.closeAfterRecords, 1, u64)) return fail("bad --close-after: " + v);
-    } else if (arg == "--garbage-after") {
-      if (!ParseInteger<uint64_t>(v, o.faults.garbageAfterRecords, 1, u64)) return fail("bad --garbage-after: " + v);
-    } else if (arg == "--oversize-after") {
-      if (!ParseInteger<uint64_t>(v, o.faults.oversizeAfterRecords, 1, u64)) return fail("bad --oversize-after: " + v);
-    } else if (arg == "--stall-after") {
-      if (!ParseInteger<uint64_t>(v, o.faults.stallAfterRecords, 1, u64)) return fail("bad --stall-after: " + v);
-    } else if (arg == "--bad-key-frame") {
-      if (!ParseInteger<uint64_t>(v, o.faults.badPlaybackKeyFrame, 1, u64)) return fail("bad --bad-key-frame: " + v);
-    } else if (arg == "--login-delay") {
-      if (!ParseInteger<uint32_t>(v, o.faults.loginDelayMs, 0, 600000)) return fail("bad --login-delay: " + v);
-    } else if (arg == "--log") {
-      o.logFile = v;
-    } else {
-      return fail("unknown option: " + arg);
-    }
   }
-  r.ok = true;
+  const long long u64 = 1000000000000LL;
+  auto text = [&line](const std::string& name, auto check) {
+    return !line.Has(name) || check(line.Value(name));
+  };
+  o.pal = line.Has("--pal");
+  if (line.Has("--plain")) o.layout = PictureLayout::kPlain;
+  o.audio = line.Has("--audio");
+  o.quiet = line.Has("--quiet");
+  o.encoderLog = line.Has("--encoder-log");
+  o.faults.dribble = line.Has("--dribble");
+  o.bindAddress = line.Value("--bind", o.bindAddress);
+  o.user = line.Value("--user", o.user);
+  o.password = line.Value("--password", o.password);
+  o.logFile = line.Value("--log", o.logFile);
+  const bool ok =
+      line.Read("--port", 0, 65535, o.port) &&
+      text("--fail-login",
+           [&](const std::string& v) {
+             LoginFailure f;
+             if (!ParseLoginFailure(v, f)) return line.Refuse("--fail-login", "not \"nak\" or a code 0..65535");
+             o.failLogin = f;
+             return true;
+           }) &&
+      text("--clock",
+           [&](const std::string& v) {
+             o.clockStart = ParseMoment(v);
+             return o.clockStart ? true : line.Refuse("--clock", "not a moment YYYY-MM-DDTHH:MM:SS");
+           }) &&
+      line.Read("--zone-minutes", -24 * 60, 24 * 60, o.zoneMinutes) &&
+      text("--dst",
+           [&](const std::string& v) {
+             TimeInfo t;
+             if (!ParseDstRule(v, t)) return line.Refuse("--dst", "not a rule START,END,SHIFT");
+             o.dst = t;
+             return true;
+           }) &&
+      line.Read("--channels", 4, 16, o.channels) &&
+      (o.channels == 4 || o.channels == 8 || o.channels == 16 || line.Refuse("--channels", "not 4, 8 or 16")) &&
+      text("--size",
+           [&](const std::string& v) {
+             return ParseSize(v, o.width, o.height) ||
+                    line.Refuse("--size", "not WxH with W 256..1920 a multiple of 16, H 128..1088 a multiple of 4");
+           }) &&
+      line.Read("--gop", 1, 600, o.gopFrames) &&
+      line.ReadNumber("--recording-days", 0.0, 3650.0, o.recordingDays) &&
+      (o.recordingDays > 0.0 || line.Refuse("--recording-days", "must be more than 0")) &&
+      line.Read("--range-refresh", 1, 86400, o.rangeRefreshSeconds) && line.Read("--window", 0, 100, o.windowGops) &&
+      line.Read("--close-after", 1, u64, o.faults.closeAfterRecords) &&
+      line.Read("--garbage-after", 1, u64, o.faults.garbageAfterRecords) &&
+      line.Read("--oversize-after", 1, u64, o.faults.oversizeAfterRecords) &&
+      line.Read("--stall-after", 1, u64, o.faults.stallAfterRecords) &&
+      line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&
+      line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
+  r.ok = ok;
+  r.error = line.error();
   return r;
 }
 

@@ -34,7 +34,7 @@ struct FaultOptions {
 
 struct RecorderOptions {
   uint16_t port = 9000;
-  std::string bindAddress = "0.0.0.0";
+  std::string bindAddress = "127.0.0.1";  // this machine only, unless asked
   std::string user = "admin";
   std::string password = "1234";
   std::optional<LoginFailure> failLogin;
@@ -54,6 +54,7 @@ struct RecorderOptions {
   uint32_t windowGops = 1;
   bool audio = false;
   bool quiet = false;
+  bool encoderLog = false;  // the encoder's own messages and closing statistics
   std::string logFile;
   FaultOptions faults;
 
@@ -64,6 +65,7 @@ struct RecorderOptions {
 struct ParseResult {
   bool ok = false;
   bool help = false;
+  bool version = false;
   std::string error;
   RecorderOptions options;
 };

@@ -21,6 +21,7 @@ bool StreamProducer::Open() {
   EncoderSettings s;
   s.width = options_.width;
   s.height = options_.pictureHeight();
+  s.ownLog = options_.encoderLog;
   if (options_.pal) {
     s.framesPerSecondNum = 25;
     s.framesPerSecondDen = 1;

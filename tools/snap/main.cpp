@@ -1,9 +1,11 @@
 // orvix-snap: connects to a recorder as the viewer does, runs the real decode thread and
-// display manager without a visible window, and writes the composed display as a PNG once
+// display manager without a visible window, and writes the composed display as a picture once
 // the asked-for number of pictures of the asked-for channel group has been shown.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -15,33 +17,35 @@
 #include "render/display_manager.h"
 #include "tools/headless/headless_client.h"
 
-namespace {
-
-void PrintUsage() {
-  std::printf(
-      "usage: orvix-snap HOST PORT --user ID --password PW [--layout 1|2] [--channel N]\n"
-      "                  [--frames N] [--out FILE.png] [--verbose]\n"
+int main(int argc, char** argv) {
+  orvix::cli::CommandLine line(orvix::ClientProgram(
+      "orvix-snap",
       "Logs in, shows live video of the group holding channel N (default 1): layout 2 shows\n"
       "its four channels, layout 1 channel N alone; after N pictures of that group (default 30)\n"
-      "writes the display to FILE.png (default orvix-snap.png) and disconnects. Exit status 0\n"
-      "only when the picture was written.\n");
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+      "writes the display to FILE and disconnects.",
+      {{"--layout", "1|2", "one channel or the four of its group (default 2)"},
+       {"--channel", "N", "channel 1..16 (default 1)"},
+       {"--frames", "N", "pictures of the group to wait for (default 30)"},
+       {"--out", "FILE", "picture to write (default orvix-snap.png); its suffix chooses the\n"
+                         "format: .png, .jpg or .jpeg, or another the image writer knows"}}));
   orvix::ClientArguments args;
-  const bool parsed = orvix::ParseClientArguments(argc, argv, {"--layout", "--channel", "--frames", "--out"}, args);
-  const int layout = std::atoi(args.Flag("--layout", "2").c_str());   // 1: one channel, 2: four
-  const int channel = std::atoi(args.Flag("--channel", "1").c_str());  // 1..16
-  const int frames = std::atoi(args.Flag("--frames", "30").c_str());
-  const std::string out = args.Flag("--out", "orvix-snap.png");
-  if (!parsed || (layout != 1 && layout != 2) || channel < 1 || channel > 16 || frames <= 0) {
-    PrintUsage();
-    return 2;
+  int layout = 2;  // 1: one channel, 2: four
+  int channel = 1;
+  int frames = 30;
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+      !line.Read("--layout", 1, 2, layout) || !line.Read("--channel", 1, 16, channel) ||
+      !line.Read("--frames", 1, 100000, frames)) {
+    return line.Finish();
   }
+  const QString out = QString::fromLocal8Bit(line.Value("--out", "orvix-snap.png"));
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The file's suffix names the format, as an operator expects of a picture file.
+  const QByteArray format = QFileInfo(out).suffix().toLower().toLatin1();
+  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+    line.Refuse("--out", "the suffix names no picture format the image writer knows (use .png or .jpg)");
+    return line.Finish();
+  }
   using namespace orvix;
 
   DisplayManager display;
@@ -100,12 +104,14 @@ int main(int argc, char** argv) {
     poll.stop();
     if (done) {
       const QImage image = display.Snapshot();
-      if (image.save(QString::fromStdString(out), "PNG")) {
-        std::printf("wrote %s (%dx%d) after %llu pictures\n", out.c_str(), image.width(), image.height(),
+      QImageWriter writer(out, format);
+      if (writer.write(image)) {
+        std::printf("wrote %s (%dx%d) after %llu pictures\n", qPrintable(out), image.width(), image.height(),
                     static_cast<unsigned long long>(pictures));
         exitCode = 0;
       } else {
-        std::fprintf(stderr, "orvix-snap: could not write %s\n", out.c_str());
+        std::fprintf(stderr, "orvix-snap: could not write %s: %s\n", qPrintable(out),
+                     qPrintable(writer.errorString()));
       }
     } else if (timedOut && !failed) {
       std::printf("no pictures of group %d within 30 s\n", group + 1);

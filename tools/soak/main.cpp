@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "cli/command_line.h"
 #include "tools/headless/event_pump.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "ui/form_controls.h"
@@ -94,21 +95,27 @@ void PrintRow(const char* phase, long step, double seconds, const ProcessFigures
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::ProgramInfo program;
+  program.name = "orvix-soak";
+  program.usage = "[options]";
+  program.about =
+      "Runs N connect/live/search/play/disconnect cycles of the real form against an in-process\n"
+      "recorder simulator, then M minutes of live video, printing resident memory, open\n"
+      "descriptors and threads every K cycles and every 30 s of live video. With the defaults\n"
+      "it runs for about a minute.";
+  program.options = {
+      {"--cycles", "N", "connect/live/search/play/disconnect cycles (default 50)"},
+      {"--live-minutes", "M", "minutes of live video after the cycles (default 0.5; fractions allowed)"},
+      {"--every", "K", "print a row every K cycles (default 10)"},
+  };
+  program.notes = "Exit status: 0 when every cycle and the live run succeeded, 1 when one failed, 2 on a\nusage error.";
+  cli::CommandLine line(program);
   long cycles = 50;
   double liveMinutes = 0.5;
   long every = 10;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string flag = argv[i];
-    if (flag == "--cycles") cycles = std::atol(argv[i + 1]);
-    else if (flag == "--live-minutes") liveMinutes = std::atof(argv[i + 1]);
-    else if (flag == "--every") every = std::max(1L, std::atol(argv[i + 1]));
-  }
-  if (argc % 2 == 0 || cycles < 0 || liveMinutes < 0) {
-    std::printf("usage: orvix-soak [--cycles N] [--live-minutes M] [--every K]\n"
-                "Runs N connect/live/search/play/disconnect cycles of the real form against an\n"
-                "in-process recorder simulator, then M minutes of live video, printing resident\n"
-                "memory, open descriptors and threads every K cycles and every 30 s of live video.\n");
-    return 2;
+  if (line.Parse(argc, argv) != cli::CommandLine::Outcome::kRun || !line.Read("--cycles", 0, 100000000, cycles) ||
+      !line.ReadNumber("--live-minutes", 0.0, 525600.0, liveMinutes) || !line.Read("--every", 1, 100000000, every)) {
+    return line.Finish();
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
