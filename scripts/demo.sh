@@ -27,7 +27,7 @@ has nowhere to appear. Run this command in a terminal of a desktop session, or w
       runs the viewer on a virtual display, logs in by itself, saves a picture of the live
       window to build/demo-live.png and ends;
 
-  bash scripts/install-deps.sh && xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/demo.sh
+  bash scripts/install-deps.sh --demo && xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/demo.sh
       runs the ordinary demo on a virtual display: the window is invisible and nobody can
       press its buttons, so it runs until you stop it with Ctrl+C.
 EOF
@@ -35,8 +35,8 @@ EOF
 fi
 
 if [ "$mode" != on-display ]; then
-  bash scripts/install-deps.sh
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  bash scripts/install-deps.sh --demo
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIX_BUILD_TESTS=OFF -DORVIX_BUILD_BENCH=OFF
   cmake --build "$build" -j"$(nproc)" --target orvix orvix-recorder
 fi
 if [ "$mode" = headless ]; then
@@ -51,9 +51,11 @@ trap 'exit 130' INT TERM
 
 driver_start_recorder "$build/bin/orvix-recorder" "$work/recorder.log"
 head -1 "$work/recorder.log"
-# The viewer fills its address, port and ID edits from info.ini beside itself.
-printf '[system]\nip=127.0.0.1\nport=%s\nid=admin\n' "$RECORDER_PORT" >"$build/bin/info.ini"
-echo "demo: wrote $build/bin/info.ini (ip=127.0.0.1, port=$RECORDER_PORT, id=admin)"
+# The viewer fills its address, port and ID edits from the settings file it is given; the
+# demo's own lives in its temporary folder, so no settings of the operator or the build change.
+settings=$work/info.ini
+printf '[system]\nip=127.0.0.1\nport=%s\nid=admin\n' "$RECORDER_PORT" >"$settings"
+echo "demo: the simulator listens on 127.0.0.1 port $RECORDER_PORT; the viewer's settings are in $settings"
 
 if [ "$mode" = window ]; then
   cat <<'EOF'
@@ -62,7 +64,7 @@ if [ "$mode" = window ]; then
       (ID admin is filled in. Close the viewer with its power button, top right.)
 
 EOF
-  "$build/bin/orvix" &
+  "$build/bin/orvix" --settings "$settings" &
   viewer_pid=$!
   wait "$viewer_pid" || true
   viewer_pid=""
@@ -72,7 +74,7 @@ fi
 
 # On the virtual display: log in as an operator would and keep a picture of the live window.
 export QT_QPA_PLATFORM=xcb ORVIX_QUIET=1
-"$build/bin/orvix" >/dev/null 2>&1 &
+"$build/bin/orvix" --settings "$settings" >/dev/null 2>&1 &
 viewer_pid=$!
 driver_find_window "$viewer_pid"
 echo "demo: typing the password 1234 and pressing Connect"

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -45,10 +46,11 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
   av_opt_set(context_->priv_data, "profile", "baseline", 0);
   av_opt_set(context_->priv_data, "forced-idr", "1", 0);
-  // log=0: errors only, so the statistics printed when each connection's encoder closes
-  // stay out of the simulator's output unless asked for.
-  av_opt_set(context_->priv_data, "x264-params", s.ownLog ? "scenecut=0:qp=22:aud=0" : "scenecut=0:qp=22:aud=0:log=0",
-             0);
+  av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+  // Only the encoder's errors reach the log unless asked for: its banner at start and its
+  // statistics when each connection's encoder closes are not the simulator's to print, even
+  // inside another program that keeps the process's log level.
+  if (!s.ownLog) context_->log_level_offset = AV_LOG_INFO - AV_LOG_ERROR;
   if (avcodec_open2(context_, codec, nullptr) < 0) {
     error_ = "libx264 refused the settings";
     return false;

@@ -121,18 +121,33 @@ void RequestLog::Event(const std::string& name, const std::vector<LogField>& fie
 
 void RequestLog::Write(const std::string& kind, const std::string& name, const std::vector<LogField>& fields) {
   if (!quiet_) {
-    std::string line = std::string("orvix-recorder: ") + (kind == "request" ? "<- " : "") + name;
-    for (const auto& f : fields) line += " " + f.key + "=" + (f.quoted ? "\"" + f.value + "\"" : f.value);
+    // Appended piece by piece, as the JSON line below: chains of temporaries trip a false
+    // overlap (-Wrestrict) warning.
+    std::string line = "orvix-recorder: ";
+    if (kind == "request") line += "<- ";
+    line += name;
+    for (const auto& f : fields) {
+      line += ' ';
+      line += f.key;
+      line += '=';
+      if (f.quoted) line += '"';
+      line += f.value;
+      if (f.quoted) line += '"';
+    }
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (json_) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    std::string line = "{\"t_ms\":" + std::to_string(ms) + ",\"kind\":\"" + kind + "\",\"name\":\"" +
-                       JsonEscape(name) + "\"";
+    std::string line = "{\"t_ms\":";
+    line += std::to_string(ms);
+    line += ",\"kind\":\"";
+    line += kind;
+    line += "\",\"name\":\"";
+    line += JsonEscape(name);
+    line += '"';
     for (const auto& f : fields) {
-      // Appended piece by piece: one long chain of temporaries trips a false overlap warning.
       line += ",\"";
       line += JsonEscape(f.key);
       line += "\":";
