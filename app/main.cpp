@@ -1,8 +1,8 @@
 // orvix: the viewer. Brings up the frame and the form, runs the event loop, and ends when the
 // frame is closed (the Exit button or the system's close command).
 //
-// info.ini lives next to the program; an installed copy, whose folder the operator cannot
-// write, is started with --settings FILE naming a file of the operator's own.
+// Installed, info.ini lives in the user's configuration folder; run from the build tree,
+// beside the program; --settings FILE names another (app/program_place.h).
 //
 // Exit status: 0 after Exit or the system's close command; 1 when the set-up failed (no skin
 // library or no skin pictures) or when the operator closed the window although Exit could not
@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "app/program_place.h"
+#include "app/window_icon.h"
 #include "cli/command_line.h"
 #include "session/diagnostics.h"
 #include "ui/main_frame.h"
@@ -43,7 +45,7 @@ orvix::cli::ProgramInfo ViewerProgram() {
       "Settings: the recorder's address, port and user ID (never the password) are kept in\n"
       "info.ini in the user's configuration folder, $XDG_CONFIG_HOME/orvix/info.ini\n"
       "(~/.config/orvix/info.ini when XDG_CONFIG_HOME is not set), or in FILE given with\n"
-      "--settings.\n"
+      "--settings. Run from its build folder, the program keeps info.ini beside itself.\n"
       "Exit status: 0 after Exit, 1 when the program could not start or could not keep its\n"
       "settings, 2 on a usage error.";
   return p;
@@ -54,12 +56,21 @@ orvix::cli::ProgramInfo ViewerProgram() {
 int main(int argc, char** argv) {
   orvix::cli::CommandLine line(ViewerProgram());
   if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun) return line.Finish();
-  orvix::OrvixView::Options options;
-  options.settingsFile = QString::fromLocal8Bit(line.Value("--settings"));
   const bool verbose = line.Has("--verbose");
   if (verbose) orvix::EnableVerboseDiagnostics();
+  orvix::SettleHome();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvix"));
+  // The desktop matches the window to orvix.desktop and shows its icon; the window carries
+  // the same icon where the desktop does not look it up.
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvix"));
+  QApplication::setWindowIcon(orvix::ViewerIcon());
+
+  const orvix::ProgramPlace place =
+      orvix::LocateProgram(QCoreApplication::applicationDirPath(), QString::fromLocal8Bit(line.Value("--settings")));
+  orvix::OrvixView::Options options;
+  if (!place.buildTree) options.programFolder = place.programFolder;
+  options.settingsFile = place.settingsFile;
   if (!ShowsWindows() && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {
     std::fprintf(stderr, "orvix: running without a display (offscreen); nothing will be shown.\n");
   }

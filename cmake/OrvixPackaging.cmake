@@ -1,13 +1,35 @@
-# Installing the recorder simulator beside the viewer, and the Debian package of both:
+# Installing the programs, and the Debian package of them:
 #   cmake --install <build> --prefix <dir>
 #   cd <build> && cpack -G DEB
-# Included after every program target exists.
+# Included after every program target exists. The viewer's own files are installed by app/.
 
-# The simulator needs nothing beside itself; bin/orvix-recorder points into the program folder.
-install(TARGETS orvix-recorder RUNTIME DESTINATION lib/orvix)
+# The command-line programs an operator uses beside the viewer (orvix-soak is a developer's).
+install(TARGETS orvix-recorder orvix-probe orvix-snap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages: the sources in man/ with the version filled in, compressed as Debian keeps them.
+find_program(ORVIX_GZIP gzip REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-file(CREATE_LINK ../lib/orvix/orvix-recorder ${CMAKE_BINARY_DIR}/packaging/orvix-recorder SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/orvix-recorder DESTINATION bin)
+set(_orvix_man_pages orvix orvix-recorder orvix-probe orvix-snap)
+set(_orvix_man_outputs)
+foreach(page IN LISTS _orvix_man_pages)
+  set(VERSION ${PROJECT_VERSION})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.1.gz
+                     COMMAND ${ORVIX_GZIP} -9nf -k ${CMAKE_BINARY_DIR}/man/${page}.1
+                     DEPENDS ${CMAKE_BINARY_DIR}/man/${page}.1 VERBATIM)
+  list(APPEND _orvix_man_outputs ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+endforeach()
+add_custom_target(orvix_man_pages ALL DEPENDS ${_orvix_man_outputs})
+install(FILES ${_orvix_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# /usr/share/doc/orvix: the copyright in Debian's format and the changelog.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+                   COMMAND ${ORVIX_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
+                           > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+add_custom_target(orvix_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME orvix)
 set(CPACK_PACKAGE_VENDOR "Orvix developers")
@@ -16,9 +38,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop viewer for a networked video reco
 set(CPACK_PACKAGE_DESCRIPTION
     "Orvix logs in to one networked digital video recorder over TCP, shows live H.264 video \
 of four cameras at a time, searches the recording by date and time and plays it back with \
-its sound. The package also holds orvix-recorder, a recorder simulator to try the viewer with.")
+its sound. The package also holds orvix-probe, which checks that a recorder answers and \
+sends live video, orvix-snap, which saves a picture of its cameras, and orvix-recorder, a \
+recorder simulator to try the viewer with.")
 set(CPACK_PACKAGE_CONTACT "Orvix developers <orvix@example.org>")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY orvix)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

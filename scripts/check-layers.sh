@@ -28,7 +28,7 @@ declare -A allowed=(
 declare -A library=(
   [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media
   [orvix_session]=session [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
-  [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli
+  [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli [orvix_app]=app
 )
 
 failures=0

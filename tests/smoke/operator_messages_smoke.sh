@@ -83,6 +83,7 @@ answer_box() {
 # 1. No skin library: the box names where the program looked, and closing it ends the program.
 mkdir -p "$work/nolib"
 cp "$program_dir/orvix" "$work/nolib/orvix"
+cp "$program_dir/orvix-build-tree" "$work/nolib/"
 "$work/nolib/orvix" >"$work/viewer.log" 2>&1 &
 viewer_pid=$!
 if wait_for_box "$viewer_pid"; then

@@ -57,15 +57,18 @@ library=$(readlink -f "$program_dir/libOrvixSkinDll.so")
 
 mkdir -p "$work/no-library"
 cp "$program_dir/orvix" "$work/no-library/"
+cp "$program_dir/orvix-build-tree" "$work/no-library/"
 expect_refusal no-library "$work/no-library" "Failed Load OrvixSkinDll.dll" "$work/no-library/libOrvixSkinDll.so"
 
 mkdir -p "$work/no-img"
 cp "$program_dir/orvix" "$work/no-img/"
+cp "$program_dir/orvix-build-tree" "$work/no-img/"
 ln -s "$library" "$work/no-img/libOrvixSkinDll.so"
 expect_refusal no-img "$work/no-img" "Failed Load skin pictures" "$work/no-img/img/" "the folder is missing"
 
 mkdir -p "$work/empty-img/img"
 cp "$program_dir/orvix" "$work/empty-img/"
+cp "$program_dir/orvix-build-tree" "$work/empty-img/"
 ln -s "$library" "$work/empty-img/libOrvixSkinDll.so"
 expect_refusal empty-img "$work/empty-img" "Failed Load skin pictures" "$work/empty-img/img/" "holds no pictures"
 

@@ -53,11 +53,13 @@ driver_stop_recorder() {
 # driver_program_folder FROM TO: a folder the viewer can run from without touching FROM.
 # The viewer looks for its skin library, img/ and info.ini in the folder of its executable as
 # the kernel reports it, which resolves symbolic links; so the executable is copied and only
-# the library and the pictures are linked.
+# the library and the pictures are linked. The build tree's marker goes with it, so the copy
+# keeps its settings beside itself as the built program does.
 driver_program_folder() {
   local from=$1 to=$2
   mkdir -p "$to"
   cp "$from/orvix" "$to/orvix"
+  cp "$from/orvix-build-tree" "$to/orvix-build-tree"
   ln -sfn "$(readlink -f "$from/libOrvixSkinDll.so")" "$to/libOrvixSkinDll.so"
   ln -sfn "$(readlink -f "$from/img")" "$to/img"
 }

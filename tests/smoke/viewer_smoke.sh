@@ -4,10 +4,10 @@
 # settings written without the password.
 #
 #   viewer_smoke.sh --program-dir DIR --recorder PATH    # a build: DIR holds orvix, the skin library, img/
-#   viewer_smoke.sh --installed PATH --recorder PATH     # the installed launcher (bin/orvix)
+#   viewer_smoke.sh --installed PATH --recorder PATH     # the installed program (bin/orvix)
 #
 # The build's own folder is never written: the viewer runs from a copy in a temporary folder.
-# The installed launcher runs with a temporary home, where it keeps the user's info.ini.
+# The installed program runs with a temporary home, where it keeps the user's info.ini.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
