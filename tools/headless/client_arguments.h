@@ -29,8 +29,8 @@ inline cli::ProgramInfo ClientProgram(std::string name, std::string about, std::
   p.options.insert(p.options.end(), own.begin(), own.end());
   p.options.push_back({"--verbose", "", "write the diagnostic log (orvix.* categories) to standard error"});
   p.notes =
-      "HOST is the recorder's name or address, PORT its TCP port (recorders listen on 9000\n"
-      "unless set otherwise).\n"
+      "HOST is the recorder's name or address, PORT the TCP port set in its network settings\n"
+      "(orvix-recorder, the simulator, uses 9000).\n"
       "Exit status: 0 when every step succeeded, 1 when one failed, 2 on a usage error.";
   return p;
 }

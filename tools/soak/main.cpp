@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       "Runs N connect/live/search/play/disconnect cycles of the real form against an in-process\n"
       "recorder simulator, then M minutes of live video, printing resident memory, open\n"
       "descriptors and threads every K cycles and every 30 s of live video. With the defaults\n"
-      "it runs for about a minute.";
+      "it runs for under a minute.";
   program.options = {
       {"--cycles", "N", "connect/live/search/play/disconnect cycles (default 50)"},
       {"--live-minutes", "M", "minutes of live video after the cycles (default 0.5; fractions allowed)"},
