@@ -1,30 +1,115 @@
 #pragma once
-// Runs one of the programs to its end and keeps what it printed and its exit status.
+// Runs one of the programs as the operator would and keeps what it printed and its exit
+// status. Plain fork and exec: everything the child needs is made before the fork, so the
+// child of this threaded test program runs nothing but the exec.
 
-#include <QProcess>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace orvix::test {
 
 struct ProgramRun {
-  int status = -1;  // -1: it did not end by itself in time
+  int status = -1;  // -1: it did not end by itself in time, or could not be started
   QString out, err;
 };
 
-inline ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 30000) {
-  QProcess p;
-  p.start(program, args);
-  ProgramRun r;
-  if (!p.waitForStarted(10000)) return r;
-  if (!p.waitForFinished(timeoutMs)) {
-    p.kill();
-    p.waitForFinished(5000);
-  } else if (p.exitStatus() == QProcess::NormalExit) {
-    r.status = p.exitCode();
+// A started program whose standard output is read through `out`; standard error goes to
+// errFd when it is not -1.
+struct StartedProgram {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+inline StartedProgram StartProgram(const QString& program, const QStringList& args, int errFd = -1) {
+  std::vector<std::string> words{program.toStdString()};
+  for (const QString& a : args) words.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  StartedProgram started;
+  started.pid = ::fork();
+  if (started.pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    if (errFd != -1) ::dup2(errFd, STDERR_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
   }
-  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  r.err = QString::fromLocal8Bit(p.readAllStandardError());
+  ::close(pipeFds[1]);
+  if (started.pid < 0) {
+    ::close(pipeFds[0]);
+    return {};
+  }
+  started.out = ::fdopen(pipeFds[0], "r");
+  return started;
+}
+
+// Waits for the program's end up to the limit, and stops it after that; its exit status, or
+// -1 when it had to be stopped or did not exit normally.
+inline int WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 30000) {
+  ProgramRun r;
+  QTemporaryDir dir;
+  const std::string errPath = dir.filePath("stderr").toStdString();
+  const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errFd < 0) return r;
+  StartedProgram p = StartProgram(program, args, errFd);
+  ::close(errFd);
+  if (p.pid < 0 || p.out == nullptr) return r;
+  // Read to the end while waiting: a program that fills the pipe would otherwise never end.
+  // One that is still running at the limit is stopped.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const int fd = ::fileno(p.out);
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    pollfd readable{fd, POLLIN, 0};
+    if (::poll(&readable, 1, 50) > 0) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;  // the program closed its output: it has ended or is ending
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(p.pid, SIGKILL);
+      break;
+    }
+  }
+  std::fclose(p.out);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  r.status = WaitForExit(p.pid, std::max(left, std::chrono::milliseconds(5000)));
+  r.out = QString::fromStdString(out);
+  QFile err(QString::fromStdString(errPath));
+  if (err.open(QIODevice::ReadOnly)) r.err = QString::fromLocal8Bit(err.readAll());
   return r;
 }
 

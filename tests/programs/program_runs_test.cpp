@@ -83,17 +83,18 @@ QString ListeningAddress(int port) {
 }
 
 TEST(RecorderProgram, ListensOnLoopbackUnlessToldOtherwise) {
-  QProcess p;
-  p.start(ORVIX_RECORDER_PROGRAM, {"--port", "0", "--quiet"});
-  ASSERT_TRUE(p.waitForStarted(10000));
-  ASSERT_TRUE(p.waitForReadyRead(10000));
-  const QString first = QString::fromLocal8Bit(p.readLine());
+  StartedProgram p = StartProgram(ORVIX_RECORDER_PROGRAM, {"--port", "0", "--quiet"});
+  ASSERT_GT(p.pid, 0);
+  ASSERT_NE(p.out, nullptr);
+  char line[512] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, p.out), nullptr);
+  const QString first = QString::fromLocal8Bit(line);
   EXPECT_TRUE(first.contains("listening on 127.0.0.1 port ")) << first.toStdString();
   const int port = first.section(" port ", 1).section(' ', 0, 0).toInt();
   EXPECT_EQ(ListeningAddress(port), QStringLiteral("0100007F"));
-  p.terminate();
-  EXPECT_TRUE(p.waitForFinished(10000));
-  EXPECT_EQ(p.exitCode(), 0);
+  ::kill(p.pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(p.pid, std::chrono::seconds(10)), 0);
+  std::fclose(p.out);
 }
 
 }  // namespace
