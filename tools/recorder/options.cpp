@@ -123,6 +123,9 @@ Faults (N counts media records sent on the connection):
   --garbage-after N      send 64 garbage bytes after N records, then go on
   --oversize-after N     send a header announcing a 2 GiB body after N records, then go on
   --stall-after N        stop sending after N records without closing
+  --stall-for MS         the stall ends after MS milliseconds and the stream goes on
+  --fault-connections N  the faults above hit only the first N connections (default: all)
+  --refuse-login-from N  refuse the login (wrong password) on the Nth connection and after
   --bad-key-frame N      send the Nth key frame of playback with a boxSize of 8, too small
                          for its header (the client cannot take it apart)
   --dribble              send everything one byte per write
@@ -214,6 +217,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       if (!ParseInteger<uint64_t>(v, o.faults.oversizeAfterRecords, 1, u64)) return fail("bad --oversize-after: " + v);
     } else if (arg == "--stall-after") {
       if (!ParseInteger<uint64_t>(v, o.faults.stallAfterRecords, 1, u64)) return fail("bad --stall-after: " + v);
+    } else if (arg == "--stall-for") {
+      if (!ParseInteger<uint32_t>(v, o.faults.stallForMs, 1, 86400000)) return fail("bad --stall-for: " + v);
+    } else if (arg == "--fault-connections") {
+      if (!ParseInteger<uint64_t>(v, o.faults.faultConnections, 1, u64)) return fail("bad --fault-connections: " + v);
+    } else if (arg == "--refuse-login-from") {
+      if (!ParseInteger<uint64_t>(v, o.faults.refuseLoginFrom, 1, u64)) return fail("bad --refuse-login-from: " + v);
     } else if (arg == "--bad-key-frame") {
       if (!ParseInteger<uint64_t>(v, o.faults.badPlaybackKeyFrame, 1, u64)) return fail("bad --bad-key-frame: " + v);
     } else if (arg == "--login-delay") {
