@@ -36,11 +36,14 @@ int main(int argc, char** argv) {
       options.settingsFile = QString::fromLocal8Bit(argv[++i]);
     } else if (std::strcmp(argv[i], "--verbose") == 0) {
       verbose = true;
+    } else if (std::strcmp(argv[i], "--reconnect") == 0) {
+      options.reconnect = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: orvix [--settings FILE] [--verbose]\n"
+      std::printf("usage: orvix [--settings FILE] [--verbose] [--reconnect]\n"
                   "The recorder viewer. Keeps the recorder's address, port and user ID in info.ini\n"
                   "beside the program, or in FILE (never the password). --verbose writes the\n"
-                  "diagnostic log (orvix.* categories) to standard error.\n");
+                  "diagnostic log (orvix.* categories) to standard error. --reconnect tries a link\n"
+                  "lost without the operator asking again (as reconnect=1 in info.ini does).\n");
       return 0;
     }
   }

@@ -150,6 +150,7 @@ void Dispatcher::HandleDeviceInfo(const uint8_t* body) {
   p_.view.EnableChannelButtons(info.channelCount);
   p_.state.frameTicks = info.isPal() ? kFrameTicksPal : kFrameTicksNtsc;
   p_.sender.Send(BuildLiveStartRequest(0));
+  p_.events.LoginChainDone();
 }
 
 void Dispatcher::HandleRecordRange(const uint8_t* body) {

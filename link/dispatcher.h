@@ -48,6 +48,9 @@ class DispatcherEvents {
   // A recorder error arrived on a logged-in link. If a search is under way it answers that
   // search: the search ends and its controls come back before the error's message box opens.
   virtual void RecorderError() = 0;
+  // The login chain is through: the recorder was asked for live group 0, so pictures are due
+  // from here on.
+  virtual void LoginChainDone() {}
 };
 
 class Dispatcher {

@@ -43,6 +43,8 @@ void DisplayManager::DropPictureLocked() {
   EndPainterLocked();
   background_ = QImage();
   drawnStamp_.reset();
+  noVideoMark_ = false;
+  lastFrameTime_.reset();
   pictureMissing_ = false;
   overlay_.Forget();
   borders_.Forget();
@@ -103,6 +105,9 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch));
   font_.setWeight(QFont::Light);
   window->setFont(font_);
+  markFont_ = QFont(QStringLiteral("Arial"));
+  markFont_.setBold(true);
+  markFont_.setPixelSize(std::max(8, height / 12));
   PaintBackgroundLocked();
   return true;
 }
@@ -132,6 +137,7 @@ void DisplayManager::Reset(bool full) {
 bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
+  noVideoMark_ = false;
   loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   ResetFrameLocked();
   return DrawLocked(0xFFFF);
@@ -186,6 +192,8 @@ uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeR
     channels_[static_cast<size_t>(c)].active = true;
   }
   lastRefusal_.clear();
+  lastFrameTime_ = time;
+  noVideoMark_ = false;  // the video flows again
   return kSubmittedChannels;
 }
 
@@ -245,7 +253,39 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   } else if (mask != 0) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
+  if (noVideoMark_) DrawNoVideoMarkLocked();
   return true;
+}
+
+void DisplayManager::SetNoVideoMark(bool shown) {
+  std::unique_lock lock(mutex_);
+  if (noVideoMark_ == shown) return;
+  noVideoMark_ = shown;
+  // The last frame drawn again, with the mark or without it.
+  const bool drawn = DrawLocked(0xFFFF);
+  lock.unlock();
+  if (drawn) repaints_.Request();
+}
+
+bool DisplayManager::NoVideoMarkShown() const {
+  std::lock_guard lock(mutex_);
+  return noVideoMark_;
+}
+
+std::optional<DateTimeRecord> DisplayManager::LastFrameTime() const {
+  std::lock_guard lock(mutex_);
+  return lastFrameTime_;
+}
+
+void DisplayManager::DrawNoVideoMarkLocked() {
+  // A dark band across the middle, so the words read over any picture, and the words in red.
+  const int height = background_.height();
+  const int bandHeight = std::max(12, height / 8);
+  const QRect band(0, (height - bandHeight) / 2, background_.width(), bandHeight);
+  painter_.fillRect(band, QColor(0, 0, 0, 170));
+  painter_.setFont(markFont_);
+  painter_.setPen(QColor::fromRgb(kNoVideoMarkColour));
+  painter_.drawText(band, Qt::AlignCenter, QStringLiteral("NO VIDEO"));
 }
 
 void DisplayManager::StretchFrameLocked(const FrameRegion& region) {

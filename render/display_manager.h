@@ -66,6 +66,8 @@ class DisplayManager {
   static constexpr uint8_t kResetGrey = 102;
   static constexpr uint32_t kBackgroundColour = 0x7D7D7D;
   static constexpr uint32_t kSubmittedChannels = 0x0F;
+  // The words of the "NO VIDEO" mark, 0xRRGGBB.
+  static constexpr uint32_t kNoVideoMarkColour = 0xFF2828;
 
   DisplayManager();  // Init
   ~DisplayManager();
@@ -97,6 +99,12 @@ class DisplayManager {
   void SetShowTitle(bool show);
   // A colour reference: red in the low byte, then green, then blue (0x00BBGGRR).
   void SetBorderColour(uint32_t colourRef);
+  // The "NO VIDEO" mark across the middle of the picture, over the last frame: shown while
+  // the video has stopped; the next frame submitted or a full reset takes it away.
+  void SetNoVideoMark(bool shown);
+  bool NoVideoMarkShown() const;
+  // The time stamped on the last frame submitted since Init (none before the first).
+  std::optional<DateTimeRecord> LastFrameTime() const;
   // At most 49 units are kept; a longer title is cut, never written past its record.
   void SetTitle(int channel, std::u16string_view title);
 
@@ -136,6 +144,7 @@ class DisplayManager {
   bool ResetLocked(bool full);
   bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
+  void DrawNoVideoMarkLocked();
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   void ResetFrameLocked();
@@ -166,6 +175,9 @@ class DisplayManager {
   uint32_t borderColour_ = 0xFFFFFF;
   BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
+  bool noVideoMark_ = false;
+  QFont markFont_;  // made with the window, so drawing the mark makes no font
+  std::optional<DateTimeRecord> lastFrameTime_;
   std::unique_ptr<uint8_t[]> frameBuffer_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;

@@ -24,7 +24,8 @@ Session::Session(ViewOperations& view, const Options& options)
       receiver_(socket_, bytes_, dispatcher_),
       decoder_({records_, recordsReady_, state_, parameterSets_, clock_, *this, options.decodePictures}),
       connection_({socket_, receiver_, bytes_, records_, recordsReady_, parameterSets_, dispatcher_, state_, view_,
-                   timers_}) {
+                   timers_}),
+      reconnector_(connection_, view_, options.reconnect) {
   state_.Initialise();
   connection_.SetPauses(options.pauses);
   connection_.SetDecodeWorker(&decoder_);
