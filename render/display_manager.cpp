@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <QFontMetrics>
+
 #include "render/colour_ref.h"
 #include "render/display_widget.h"
 #include "render/outlined_text.h"
@@ -45,6 +47,8 @@ void DisplayManager::DropPictureLocked() {
   drawnStamp_.reset();
   noVideoMark_ = false;
   lastFrameTime_.reset();
+  statisticsLines_.clear();
+  statisticsPicture_ = QImage();
   pictureMissing_ = false;
   overlay_.Forget();
   borders_.Forget();
@@ -254,7 +258,53 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
   if (noVideoMark_) DrawNoVideoMarkLocked();
+  if (!statisticsPicture_.isNull()) DrawStatisticsLocked();
   return true;
+}
+
+void DisplayManager::SetStatisticsLines(const QStringList& lines) {
+  QImage picture;
+  if (!lines.isEmpty()) {
+    // Made outside the lock: the decode thread draws meanwhile.
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const int margin = 4;
+    picture = QImage(width + 2 * margin, static_cast<int>(lines.size()) * metrics.height() + 2 * margin,
+                     QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) {
+      picture.fill(QColor(0, 0, 0, 160));
+      QPainter painter(&picture);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      int y = margin + metrics.ascent();
+      for (const QString& line : lines) {
+        painter.drawText(margin, y, line);
+        y += metrics.height();
+      }
+    } else {
+      qCWarning(lcRender) << "no memory for the statistics box: it is not shown";
+    }
+  }
+  std::unique_lock lock(mutex_);
+  statisticsLines_ = lines;
+  statisticsPicture_ = picture;
+  // The frame drawn again with the box, or without it.
+  const bool drawn = DrawLocked(0xFFFF);
+  lock.unlock();
+  if (drawn) repaints_.Request();
+}
+
+QStringList DisplayManager::StatisticsLines() const {
+  std::lock_guard lock(mutex_);
+  return statisticsLines_;
+}
+
+void DisplayManager::DrawStatisticsLocked() {
+  painter_.drawImage(QPoint(background_.width() - statisticsPicture_.width() - 4, 4), statisticsPicture_);
 }
 
 void DisplayManager::SetNoVideoMark(bool shown) {

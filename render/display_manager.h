@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 
 #include "wire/date_time_record.h"
 #include "render/bilinear_stretch.h"
@@ -103,6 +104,11 @@ class DisplayManager {
   // the video has stopped; the next frame submitted or a full reset takes it away.
   void SetNoVideoMark(bool shown);
   bool NoVideoMarkShown() const;
+  // The stream statistics box at the top right, over every frame drawn until it is taken
+  // away with no lines. Made into a picture here, once per change, so drawing a frame only
+  // copies it. Window thread.
+  void SetStatisticsLines(const QStringList& lines);
+  QStringList StatisticsLines() const;
   // The time stamped on the last frame submitted since Init (none before the first).
   std::optional<DateTimeRecord> LastFrameTime() const;
   // At most 49 units are kept; a longer title is cut, never written past its record.
@@ -145,6 +151,7 @@ class DisplayManager {
   bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
   void DrawNoVideoMarkLocked();
+  void DrawStatisticsLocked();
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   void ResetFrameLocked();
@@ -178,6 +185,8 @@ class DisplayManager {
   bool noVideoMark_ = false;
   QFont markFont_;  // made with the window, so drawing the mark makes no font
   std::optional<DateTimeRecord> lastFrameTime_;
+  QStringList statisticsLines_;
+  QImage statisticsPicture_;  // the box as drawn over each frame; null while none is shown
   std::unique_ptr<uint8_t[]> frameBuffer_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;

@@ -31,6 +31,8 @@ Session::Session(ViewOperations& view, const Options& options)
   connection_.SetDecodeWorker(&decoder_);
   connection_.SetBeforeConnect([this] { audio_.Reset(); });
   decoder_.SetPresenter(options.presenter);
+  dispatcher_.SetStatistics(&statistics_);
+  decoder_.SetStatistics(&statistics_);
   decoder_.SetAudioHandler([this](const uint8_t* payload, uint32_t length) { audio_.HandleRecord(payload, length); });
   decoder_.SetProblemReporter([this](const std::string& problem) { view_.SetStatusText(problem); });
 }

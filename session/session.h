@@ -35,6 +35,7 @@
 #include "wire/parameter_sets.h"
 #include "wire/record_queue.h"
 #include "wire/recorder_clock.h"
+#include "wire/stream_statistics.h"
 
 namespace orvix {
 
@@ -73,6 +74,7 @@ class Session final : public RequestSender, private DispatcherEvents {
   const RecordQueue& records() const { return records_; }
   const ParameterSets& parameterSets() const { return parameterSets_; }
   RecorderSocket& socket() { return socket_; }
+  const StreamStatistics& statistics() const { return statistics_; }
 
  private:
   // DispatcherEvents: the dispatcher's asks, passed to the connection.
@@ -86,6 +88,7 @@ class Session final : public RequestSender, private DispatcherEvents {
   ViewOperations& view_;
   ViewState state_;
   RecorderClock clock_;
+  StreamStatistics statistics_;
   ParameterSets parameterSets_;
   ByteQueue bytes_;
   RecordQueue records_;

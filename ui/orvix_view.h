@@ -33,6 +33,7 @@
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
 #include "session/session.h"
+#include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
 #include "ui/form_picture.h"
 #include "ui/search_date_check.h"
@@ -109,6 +110,9 @@ class OrvixView : public QWidget {
   // The video watchdog: whether it shows "NO VIDEO" now, and one look at once (the tick's).
   bool NoVideoShown() const { return watchdog_.fired(); }
   void LookAtVideo();
+  // The stream statistics over the display (Ctrl+I), updated once a second: on or off.
+  void ToggleStatistics();
+  bool StatisticsShown() const { return statisticsTimer_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -162,6 +166,7 @@ class OrvixView : public QWidget {
   void ReadStayUpSettings();
   // The reconnect's part of the form: what it saves when the link fails, and gives back once
   // a retry has logged in.
+  void UpdateStatistics();
   void KeepFormForReconnect();
   void RestoreFormAfterReconnect();
   SkinButton* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
@@ -212,7 +217,9 @@ class OrvixView : public QWidget {
   uint8_t onePane_ = 0;  // the channel shown in one pane
   VideoWatchdog watchdog_;
   QTimer watchdogTimer_;
-  QString statusBeforeNoVideo_;  // the status "NO VIDEO" replaced, given back when it clears
+  QString statusBeforeNoVideo_;
+  QTimer statisticsTimer_;
+  StatisticsSample statisticsBefore_;  // the status "NO VIDEO" replaced, given back when it clears
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;
   std::deque<std::function<void()>> deferred_;

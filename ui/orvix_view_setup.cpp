@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QWindow>
 
 #include "media/qt_audio_device.h"
@@ -70,6 +71,10 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   });
   watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
   connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
+  connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
+  auto* statistics = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+  statistics->setContext(Qt::WindowShortcut);
+  connect(statistics, &QShortcut::activated, this, [this] { ToggleStatistics(); });
   Connection::LinkEvents events;
   events.ready = [this] { WatchVideo(true); };
   events.failed = [this](const std::string&) { WatchVideo(false); };
@@ -89,6 +94,7 @@ void OrvixView::Shutdown() {
   shutDown_ = true;
   viewStep_.stop();
   watchdogTimer_.stop();
+  statisticsTimer_.stop();
   pendingViewStep_ = nullptr;
   deferred_.clear();
   // Threads first: the connection's reset, finished at once, stops the decode and receive

@@ -1,6 +1,7 @@
 // OrvixView: staying up by itself. The video watchdog that shows "NO VIDEO" when pictures
 // stop while the link still looks fine, and the form's part of reconnecting: what is saved
-// when the link fails and given back once a retry has logged in.
+// when the link fails and given back once a retry has logged in; and the stream statistics
+// over the display.
 
 #include <QLabel>
 
@@ -20,6 +21,25 @@ void OrvixView::ReadStayUpSettings() {
   const bool reconnect = options_.reconnect || settings.reconnect;
   session_.reconnector().SetEnabled(reconnect);
   if (reconnect) qCInfo(lcUi) << "a link lost without the operator asking is tried again";
+}
+
+void OrvixView::ToggleStatistics() {
+  if (statisticsTimer_.isActive()) {
+    statisticsTimer_.stop();
+    display_.SetStatisticsLines({});
+    return;
+  }
+  statisticsBefore_ = TakeStatisticsSample(session_, std::chrono::steady_clock::now());
+  statisticsTimer_.start(std::chrono::seconds(1));
+  UpdateStatistics();
+}
+
+void OrvixView::UpdateStatistics() {
+  const StatisticsSample now = TakeStatisticsSample(session_, std::chrono::steady_clock::now());
+  QStringList lines;
+  for (const std::string& line : StatisticsLines(statisticsBefore_, now)) lines << QString::fromStdString(line);
+  if (now.at != statisticsBefore_.at) statisticsBefore_ = now;
+  display_.SetStatisticsLines(lines);
 }
 
 void OrvixView::KeepFormForReconnect() {

@@ -259,3 +259,49 @@ TEST_F(ReconnectFormTest, OperatorTakingOverCancelsTheRetry) {
 
 }  // namespace
 }  // namespace orvix::test
+
+namespace orvix::test {
+namespace {
+
+// Ctrl+I puts the stream statistics over the live video, once a second anew, and takes them
+// away again.
+TEST_F(ViewerTest, CtrlIShowsTheStreamStatistics) {
+  StartViewer();
+  ConnectWith("1234");
+  ASSERT_TRUE(WaitForPictures(5));
+  // The top right corner of the display's own picture, where the box goes.
+  auto corner = [&] {
+    const QImage picture = view().display().Snapshot();
+    return picture.copy(QRect(picture.width() - 150, 8, 140, 50));
+  };
+  auto meanGrey = [](const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / (image.width() * image.height());
+  };
+  const double before = meanGrey(corner());
+  QTest::keyClick(&view(), Qt::Key_I, Qt::ControlModifier);
+  ASSERT_TRUE(view().StatisticsShown());
+  // The second look, a second after the first, has rates of the live stream.
+  ASSERT_TRUE(PumpUntil([&] { return view().display().StatisticsLines().value(0).contains("SHOWN 2"); },
+                        milliseconds(4000)))
+      << view().display().StatisticsLines().join(" | ").toStdString();
+  const QStringList lines = view().display().StatisticsLines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_TRUE(lines[0].startsWith("RECEIVED 2") || lines[0].startsWith("RECEIVED 3")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("KBIT/S  QUEUED ")) << lines[1].toStdString();
+  EXPECT_FALSE(lines[1].startsWith("0 KBIT/S")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("DECODE ") && lines[2].endsWith("DROPPED 0")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[3].startsWith("DELAY ")) << lines[3].toStdString();
+  // The box darkens the top right corner of the video; its words are light on it.
+  EXPECT_LT(meanGrey(corner()), before * 0.75) << before;
+  EXPECT_GT(before, 20.0) << "a video picture under the box";
+
+  QTest::keyClick(&view(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_FALSE(view().StatisticsShown());
+  EXPECT_TRUE(view().display().StatisticsLines().isEmpty());
+}
+
+}  // namespace
+}  // namespace orvix::test
