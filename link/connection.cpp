@@ -164,6 +164,12 @@ void Connection::FailConnection(const std::string& cause) {
   });
 }
 
+void Connection::GiveUpSilentLink(const std::string& cause) {
+  if (resetting_ || !socket_.IsConnected()) return;
+  qCWarning(lcLink) << "link given up:" << cause.c_str();
+  FailConnection(cause);
+}
+
 void Connection::Disconnect() {
   state_.debugMode = false;
   view_.SetSliderActive(false);

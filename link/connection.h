@@ -111,6 +111,10 @@ class Connection : public RequestSender {
   void RecorderError();
   void LoginChainDone();
 
+  // The owner judged the established link dead (it stays silent although data is due): it is
+  // reset with "CONNECTION FAILURE" like any link the recorder lost. Window thread.
+  void GiveUpSilentLink(const std::string& cause);
+
   bool IsEstablished() const { return socket_.IsConnected(); }
   bool HasWorkers() const { return receiver_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
   bool IsResetting() const { return resetting_; }

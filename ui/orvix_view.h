@@ -109,6 +109,9 @@ class OrvixView : public QWidget {
   bool IsBusy() const;
   // The video watchdog: whether it shows "NO VIDEO" now, and one look at once (the tick's).
   bool NoVideoShown() const { return watchdog_.fired(); }
+  // With reconnect on, a link that shows no picture for this long while pictures are due is
+  // given up and tried again.
+  static constexpr std::chrono::seconds kSilentLinkLimit{10};
   void LookAtVideo();
   // The stream statistics over the display (Ctrl+I), updated once a second: on or off.
   void ToggleStatistics();

@@ -17,8 +17,9 @@ namespace orvix {
 void OrvixView::ReadStayUpSettings() {
   const StayUpSettings settings = orvix::ReadStayUpSettings(settingsPath_);
   watchdog_.SetLimit(std::chrono::seconds(settings.watchdogSeconds));
-  if (settings.watchdogSeconds > 0) watchdogTimer_.start(options_.watchdogTick);
   const bool reconnect = options_.reconnect || settings.reconnect;
+  // With reconnect on the watchdog's looks also find a link that has gone silent.
+  if (settings.watchdogSeconds > 0 || reconnect) watchdogTimer_.start(options_.watchdogTick);
   session_.reconnector().SetEnabled(reconnect);
   if (reconnect) qCInfo(lcUi) << "a link lost without the operator asking is tried again";
 }
@@ -85,6 +86,14 @@ void OrvixView::WatchVideo(bool due) {
 void OrvixView::LookAtVideo() {
   const bool linkUp = connection_.IsEstablished() && !connection_.IsResetting();
   const VideoWatchdog::Change change = watchdog_.Look(session_.decoder().Totals().pictures, linkUp);
+  if (session_.reconnector().enabled() && watchdog_.silentFor() >= kSilentLinkLimit) {
+    // Pictures are due and the link has stayed silent for this long: a recorder that hangs
+    // while its connection stays open is given up, so reconnecting can begin.
+    connection_.GiveUpSilentLink("no picture for " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kSilentLinkLimit).count()) +
+                                 " s while pictures are due");
+    return;
+  }
   if (change == VideoWatchdog::Change::kFired) {
     qCWarning(lcUi) << "no new picture for" << watchdog_.limit().count() << "ms: NO VIDEO";
     statusBeforeNoVideo_ = statusText_ ? statusText_->text() : QString();

@@ -14,21 +14,28 @@ void VideoWatchdog::Watch() {
 
 VideoWatchdog::Change VideoWatchdog::Look(uint64_t picturesShown, bool linkUp) {
   const bool wasFired = fired_;
-  if (limit_.count() <= 0 || !watching_ || !linkUp) {
+  silentFor_ = {};
+  if (!watching_ || !linkUp) {
     fired_ = false;
     return wasFired ? Change::kCleared : Change::kNone;
   }
+  const Clock::time_point now = CurrentTime();
   if (!countKnown_ || picturesShown != lastCount_) {
     const bool newPicture = countKnown_;
     countKnown_ = true;
     lastCount_ = picturesShown;
     if (newPicture) {
-      lastPicture_ = CurrentTime();
+      lastPicture_ = now;
       fired_ = false;
       return wasFired ? Change::kCleared : Change::kNone;
     }
   }
-  if (!fired_ && CurrentTime() - lastPicture_ >= limit_) {
+  silentFor_ = now - lastPicture_;
+  if (limit_.count() <= 0) {
+    fired_ = false;
+    return wasFired ? Change::kCleared : Change::kNone;
+  }
+  if (!fired_ && silentFor_ >= limit_) {
     fired_ = true;
     return Change::kFired;
   }

@@ -40,6 +40,9 @@ class VideoWatchdog {
 
   bool watching() const { return watching_; }
   bool fired() const { return fired_; }
+  // How long pictures have been due without one, as of the last look (zero while none are
+  // due or the link is down). Kept with the watchdog off as well.
+  Clock::duration silentFor() const { return silentFor_; }
 
  private:
   Clock::time_point CurrentTime() const { return now_ ? now_() : Clock::now(); }
@@ -51,6 +54,7 @@ class VideoWatchdog {
   uint64_t lastCount_ = 0;
   bool countKnown_ = false;
   Clock::time_point lastPicture_{};
+  Clock::duration silentFor_{};
 };
 
 }  // namespace orvix

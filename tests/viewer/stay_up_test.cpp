@@ -231,6 +231,34 @@ TEST_F(ReconnectFormTest, PlaybackComesBackAsSearchAtTheLastMomentShown) {
   EXPECT_TRUE(WaitForPictures(5)) << "Play carries on from there";
 }
 
+// A recorder that stops sending while its connection stays open: once no picture has come for
+// the silent-link limit while pictures are due, the link is given up and tried again, and the
+// retry (to a recorder that streams again) brings the pictures back.
+TEST_F(ReconnectFormTest, SilentLinkIsGivenUpAndTriedAgain) {
+  recorder::RecorderOptions o = Recorder16();
+  o.faults.stallAfterRecords = 30;
+  o.faults.faultConnections = 1;
+  StartViewer(o);
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  ASSERT_TRUE(PumpUntil([&] { return view().session().decoder().Totals().pictures >= 25; }, milliseconds(10000)));
+  PumpFor(milliseconds(1500));  // the stall has begun: nothing more comes
+  view().LookAtVideo();
+  now_ += OrvixView::kSilentLinkLimit - seconds(1);
+  view().LookAtVideo();
+  EXPECT_TRUE(view().NoVideoShown());
+  EXPECT_TRUE(view().session().connection().IsEstablished()) << "not yet given up";
+  now_ += seconds(1);
+  view().LookAtVideo();
+  ASSERT_TRUE(PumpUntil([&] { return reconnector().dueAt().has_value(); }, milliseconds(5000)));
+  EXPECT_FALSE(view().NoVideoShown());
+  EXPECT_TRUE(Status().startsWith("RECONNECTING IN ")) << Status().toStdString();
+  now_ = *reconnector().dueAt();
+  ASSERT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying(); }, milliseconds(10000)));
+  EXPECT_EQ(Status(), status::kConnectionSuccess);
+  EXPECT_TRUE(WaitForPictures(40)) << "past the first connection's stall point";
+}
+
 // The operator takes over while a retry waits: Disconnect, or an edited address, stops the
 // retries at once and none is made afterwards.
 TEST_F(ReconnectFormTest, OperatorTakingOverCancelsTheRetry) {
