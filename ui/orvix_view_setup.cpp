@@ -97,6 +97,8 @@ void OrvixView::Shutdown() {
   statisticsTimer_.stop();
   pendingViewStep_ = nullptr;
   deferred_.clear();
+  // No retry may start on a window that is going.
+  session_.reconnector().Cancel("the window is going");
   // Threads first: the connection's reset, finished at once, stops the decode and receive
   // threads; then the display and the sound device may go.
   connection_.Disconnect();
