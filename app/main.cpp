@@ -38,6 +38,7 @@ orvix::cli::ProgramInfo ViewerProgram() {
   p.options = {
       {"--settings", "FILE", "keep the recorder's address, port and user ID in FILE"},
       {"--verbose", "", "write the diagnostic log (orvix.* categories) to standard error"},
+      {"--reconnect", "", "try a link lost without the operator asking again (as reconnect=1 in info.ini)"},
   };
   // The window toolkit's own options, read by it after ours.
   p.toolkitOptions = {"-platform", "-display", "-geometry", "-style", "-stylesheet", "-qwindowgeometry"};
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   orvix::OrvixView::Options options;
   if (!place.buildTree) options.programFolder = place.programFolder;
   options.settingsFile = place.settingsFile;
+  options.reconnect = line.Has("--reconnect");
   if (!ShowsWindows() && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {
     std::fprintf(stderr, "orvix: running without a display (offscreen); nothing will be shown.\n");
   }

@@ -135,7 +135,7 @@ void Connection::OnConnectCompleted(int error) {
   if (error != 0) {
     // The attempt was refused, timed out or found no address: say so at once rather than
     // leaving "PLEASE WAIT..." until the operator gives up.
-    FailConnection();
+    FailConnection(std::string("the connection could not be made: ") + std::strerror(error));
     return;
   }
   view_.EnableControl(control::kConnect, false);
@@ -146,18 +146,28 @@ void Connection::OnConnectCompleted(int error) {
 }
 
 void Connection::OnLinkLost(const RecorderSocket::PumpResult& cause) {
-  qCWarning(lcLink) << "link lost:" << LinkLossText(cause);
-  PostForThisConnection([this] {
-    if (socket_.IsOpen()) FailConnection();
+  const std::string text = LinkLossText(cause);
+  qCWarning(lcLink) << "link lost:" << text.c_str();
+  PostForThisConnection([this, text] {
+    if (socket_.IsOpen()) FailConnection("link lost: " + text);
   });
 }
 
-void Connection::FailConnection() {
+void Connection::FailConnection(const std::string& cause) {
   StartReset();
-  WhenIdle([this] {
+  WhenIdle([this, cause] {
     view_.SetStatusText(status::kConnectionFailure);
     view_.EnableControl(control::kConnect, true);
+    for (const LinkEvents& events : linkEvents_) {
+      if (events.failed) events.failed(cause);
+    }
   });
+}
+
+void Connection::GiveUpSilentLink(const std::string& cause) {
+  if (resetting_ || !socket_.IsConnected()) return;
+  qCWarning(lcLink) << "link given up:" << cause.c_str();
+  FailConnection(cause);
 }
 
 void Connection::Disconnect() {
@@ -221,7 +231,7 @@ bool Connection::Send(const Request& request) {
   if (socket_.Send(request.data(), request.size)) return true;
   if (!resetting_.load() && socket_.IsConnected()) {
     PostForThisConnection([this] {
-      if (socket_.IsConnected()) FailConnection();
+      if (socket_.IsConnected()) FailConnection("a request could not be sent");
     });
   }
   return false;
@@ -236,7 +246,7 @@ void Connection::StartKeepAlive() {
 }
 
 void Connection::FramingLost() {
-  PostForThisConnection([this] { FailConnection(); });
+  PostForThisConnection([this] { FailConnection("the stream could not be framed"); });
 }
 
 void Connection::LoginRefused(const std::string& messageBoxText) {
@@ -245,6 +255,9 @@ void Connection::LoginRefused(const std::string& messageBoxText) {
   // the reset.
   PostForThisConnection([this, messageBoxText] {
     qCInfo(lcLink) << "the recorder refused the login; the link is reset";
+    for (const LinkEvents& events : linkEvents_) {
+      if (events.loginRefused) events.loginRefused();
+    }
     StartReset();
     WhenIdle([this, messageBoxText] {
       if (!messageBoxText.empty()) view_.ShowMessageBox(messageBoxText);
@@ -256,6 +269,14 @@ void Connection::RecorderError() {
   PostForThisConnection([this] {
     // An error that arrives after Live or after the tick limit answers nothing under way.
     if (progressMark_) EndRefusedSearch();
+  });
+}
+
+void Connection::LoginChainDone() {
+  PostForThisConnection([this] {
+    for (const LinkEvents& events : linkEvents_) {
+      if (events.ready) events.ready();
+    }
   });
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QTimer>
 
@@ -73,6 +74,19 @@ class Connection : public RequestSender {
   // Runs at Connect before the socket connects (the audio output's reset).
   void SetBeforeConnect(std::function<void()> hook) { beforeConnect_ = std::move(hook); }
 
+  // What the link's life tells those who watch over it (the video watchdog, the reconnect),
+  // always on the window thread; any of them may be empty.
+  struct LinkEvents {
+    // The login chain is through and live pictures are due.
+    std::function<void()> ready;
+    // The link failed without the operator asking, and the reset is over ("CONNECTION
+    // FAILURE" is shown); `cause` in words for the log.
+    std::function<void(const std::string& cause)> failed;
+    // The recorder refused the login; its refusal is shown as always.
+    std::function<void()> loginRefused;
+  };
+  void AddLinkEvents(LinkEvents events) { linkEvents_.push_back(std::move(events)); }
+
   // Commands (control ids 20 and 21). A Connect during a reset runs once the reset is done.
   void Connect();
   void Disconnect();
@@ -95,6 +109,11 @@ class Connection : public RequestSender {
   void FramingLost();
   void LoginRefused(const std::string& messageBoxText);
   void RecorderError();
+  void LoginChainDone();
+
+  // The owner judged the established link dead (it stays silent although data is due): it is
+  // reset with "CONNECTION FAILURE" like any link the recorder lost. Window thread.
+  void GiveUpSilentLink(const std::string& cause);
 
   bool IsEstablished() const { return socket_.IsConnected(); }
   bool HasWorkers() const { return receiver_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
@@ -119,8 +138,9 @@ class Connection : public RequestSender {
   // Runs `step` after `pause` (at once for a pause of zero, or while finishing now).
   void After(std::chrono::milliseconds pause, Step step);
   void RunIdleWork();
-  // The recorder is gone (closed, refused, unframeable, or a send failed).
-  void FailConnection();
+  // The recorder is gone (closed, refused, unframeable, or a send failed); `cause` for the log
+  // and for those watching the link.
+  void FailConnection(const std::string& cause);
   // A search the recorder answered with an error: the dots stop and the operator can search
   // again at once (Play and Pause stay off: nothing was found to play).
   void EndRefusedSearch();
@@ -140,6 +160,7 @@ class Connection : public RequestSender {
   DecodeWorker* decodeWorker_ = nullptr;
   Pauses pauses_;
   std::function<void()> beforeConnect_;
+  std::vector<LinkEvents> linkEvents_;
   std::unique_ptr<WindowWorkQueue> windowWork_;
 
   std::atomic<uint64_t> generation_{0};  // a queued failure of an old connection is ignored

@@ -87,18 +87,26 @@ bool Dispatcher::HandleMedia(const uint8_t* body, uint32_t n) {
   const bool audio = type == kStreamTypeAudio;
   if (type != kStreamTypeVideo && !audio) return false;
   const bool syncPoint = (ReadU32BE(body + media_record_offset::kSampleFlags) & SAMPLE_SYNC_POINT) != 0;
-  if (!audio && waitForSyncPoint_ && !syncPoint) return false;
+  if (statistics_) {
+    StreamStatistics::Add(statistics_->mediaBytes, n);
+    if (!audio) StreamStatistics::Add(statistics_->videoRecords, 1);
+  }
+  if (!audio && waitForSyncPoint_ && !syncPoint) {
+    if (statistics_) StreamStatistics::Add(statistics_->droppedRecords, 1);
+    return false;
+  }
 
   // Only this thread writes the stream time, so it reads it without the lock; the record
   // takes it along, for the picture it becomes may be shown after later stream-info records
   // have come in.
-  if (p_.records.Push(n, streamTime_)) {
+  if (p_.records.Push(n, streamTime_, statistics_ ? StreamStatistics::NowNanos() : 0)) {
     p_.records.Fill(body, n);
     p_.recordsReady.Set();
     if (!audio) waitForSyncPoint_ = false;
   } else if (!audio) {
     if (!waitForSyncPoint_) qCInfo(lcLink) << "record queue full: video records dropped until the next key frame";
     waitForSyncPoint_ = true;  // decoding resumes at the next key frame
+    if (statistics_) StreamStatistics::Add(statistics_->droppedRecords, 1);
   }
   return true;
 }
@@ -150,6 +158,7 @@ void Dispatcher::HandleDeviceInfo(const uint8_t* body) {
   p_.view.EnableChannelButtons(info.channelCount);
   p_.state.frameTicks = info.isPal() ? kFrameTicksPal : kFrameTicksNtsc;
   p_.sender.Send(BuildLiveStartRequest(0));
+  p_.events.LoginChainDone();
 }
 
 void Dispatcher::HandleRecordRange(const uint8_t* body) {

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <atomic>
+
+#include "wire/stream_statistics.h"
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,9 @@ class DispatcherEvents {
   // A recorder error arrived on a logged-in link. If a search is under way it answers that
   // search: the search ends and its controls come back before the error's message box opens.
   virtual void RecorderError() = 0;
+  // The login chain is through: the recorder was asked for live group 0, so pictures are due
+  // from here on.
+  virtual void LoginChainDone() {}
 };
 
 class Dispatcher {
@@ -65,6 +70,8 @@ class Dispatcher {
   };
 
   explicit Dispatcher(const Parts& parts);
+  // Where the received and dropped records are counted; none: they are not.
+  void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
 
   // Connection set-up: no body pending, pending header zeroed, the login not yet accepted.
   void BeginConnection() {
@@ -117,6 +124,7 @@ class Dispatcher {
   // Set by the ACK of the login: until then an error is the recorder refusing the login.
   bool loginAccepted_ = false;
   std::atomic<bool> acting_{true};
+  StreamStatistics* statistics_ = nullptr;
 
   uint8_t deviceInfo_[kDeviceInfoBodySize] = {};
   uint8_t recordRange_[kRecordRangeBodySize] = {};

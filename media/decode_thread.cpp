@@ -72,7 +72,7 @@ void DecodeThread::Run() {
   if (decodes_) CreateDecoder();
   while (Running()) {
     uint32_t length = 0;
-    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_)) {
+    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_, &arrivalNanos_)) {
       DecodeRecord(recordBuffer_.get(), length);
       if (decodes_) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
@@ -103,7 +103,12 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
       qCWarning(lcMedia) << "video records whose sizes do not fit them are not taken apart (boxSize" << h.boxSize
                          << "in a record of" << length << "bytes)";
     }
+    const int64_t started = statistics_ ? StreamStatistics::NowNanos() : 0;
     DecodeVideo(record, length, h.timeStamp, keyFrame);  // its payload extracts to nothing
+    if (statistics_) {
+      StreamStatistics::Add(statistics_->decodeNanos, static_cast<uint64_t>(StreamStatistics::NowNanos() - started));
+      StreamStatistics::Add(statistics_->decodedRecords, 1);
+    }
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
     if (payloadReadable && state_.audioEnabled.load() && audioHandler_) {
@@ -186,6 +191,10 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->Present(frame, shown);
+  if (statistics_ && arrivalNanos_ != 0) {
+    StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(StreamStatistics::NowNanos() - arrivalNanos_));
+    StreamStatistics::Add(statistics_->delayedPictures, 1);
+  }
 }
 
 }  // namespace orvix

@@ -25,6 +25,7 @@
 #include "link/view_state.h"
 #include "wire/auto_reset_event.h"
 #include "wire/record_queue.h"
+#include "wire/stream_statistics.h"
 #include "media/frame_pacer.h"
 #include "media/frame_presenter.h"
 #include "wire/parameter_sets.h"
@@ -68,6 +69,8 @@ class DecodeThread : public DecodeWorker {
   // Told once when something keeps pictures from being shown (no decoder, picture too big);
   // each such problem also goes once to the media log.
   void SetProblemReporter(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+  // Where decode times and arrival-to-screen delays are added up; none: they are not.
+  void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
 
   void Start() override;
   void Stop() override;
@@ -103,6 +106,8 @@ class DecodeThread : public DecodeWorker {
   RecorderClock& clock_;
   RequestSender& sender_;
   DateTimeRecord streamTime_{};  // the stream time of the record being decoded
+  int64_t arrivalNanos_ = 0;     // and when it arrived
+  StreamStatistics* statistics_ = nullptr;
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
   std::function<void(const std::string&)> report_;

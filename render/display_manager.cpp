@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include <QFontMetrics>
+
 #include "render/colour_ref.h"
 #include "render/display_widget.h"
 #include "render/outlined_text.h"
@@ -43,6 +45,10 @@ void DisplayManager::DropPictureLocked() {
   EndPainterLocked();
   background_ = QImage();
   drawnStamp_.reset();
+  noVideoMark_ = false;
+  lastFrameTime_.reset();
+  statisticsLines_.clear();
+  statisticsPicture_ = QImage();
   pictureMissing_ = false;
   overlay_.Forget();
   borders_.Forget();
@@ -103,6 +109,9 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch));
   font_.setWeight(QFont::Light);
   window->setFont(font_);
+  markFont_ = QFont(QStringLiteral("Arial"));
+  markFont_.setBold(true);
+  markFont_.setPixelSize(std::max(8, height / 12));
   PaintBackgroundLocked();
   return true;
 }
@@ -132,6 +141,7 @@ void DisplayManager::Reset(bool full) {
 bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
+  noVideoMark_ = false;
   loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   ResetFrameLocked();
   return DrawLocked(0xFFFF);
@@ -186,6 +196,8 @@ uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeR
     channels_[static_cast<size_t>(c)].active = true;
   }
   lastRefusal_.clear();
+  lastFrameTime_ = time;
+  noVideoMark_ = false;  // the video flows again
   return kSubmittedChannels;
 }
 
@@ -245,7 +257,85 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   } else if (mask != 0) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
+  if (noVideoMark_) DrawNoVideoMarkLocked();
+  if (!statisticsPicture_.isNull()) DrawStatisticsLocked();
   return true;
+}
+
+void DisplayManager::SetStatisticsLines(const QStringList& lines) {
+  QImage picture;
+  if (!lines.isEmpty()) {
+    // Made outside the lock: the decode thread draws meanwhile.
+    QFont font(QStringLiteral("Monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const int margin = 4;
+    picture = QImage(width + 2 * margin, static_cast<int>(lines.size()) * metrics.height() + 2 * margin,
+                     QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) {
+      picture.fill(QColor(0, 0, 0, 160));
+      QPainter painter(&picture);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      int y = margin + metrics.ascent();
+      for (const QString& line : lines) {
+        painter.drawText(margin, y, line);
+        y += metrics.height();
+      }
+    } else {
+      qCWarning(lcRender) << "no memory for the statistics box: it is not shown";
+    }
+  }
+  std::unique_lock lock(mutex_);
+  statisticsLines_ = lines;
+  statisticsPicture_ = picture;
+  // The frame drawn again with the box, or without it.
+  const bool drawn = DrawLocked(0xFFFF);
+  lock.unlock();
+  if (drawn) repaints_.Request();
+}
+
+QStringList DisplayManager::StatisticsLines() const {
+  std::lock_guard lock(mutex_);
+  return statisticsLines_;
+}
+
+void DisplayManager::DrawStatisticsLocked() {
+  painter_.drawImage(QPoint(background_.width() - statisticsPicture_.width() - 4, 4), statisticsPicture_);
+}
+
+void DisplayManager::SetNoVideoMark(bool shown) {
+  std::unique_lock lock(mutex_);
+  if (noVideoMark_ == shown) return;
+  noVideoMark_ = shown;
+  // The last frame drawn again, with the mark or without it.
+  const bool drawn = DrawLocked(0xFFFF);
+  lock.unlock();
+  if (drawn) repaints_.Request();
+}
+
+bool DisplayManager::NoVideoMarkShown() const {
+  std::lock_guard lock(mutex_);
+  return noVideoMark_;
+}
+
+std::optional<DateTimeRecord> DisplayManager::LastFrameTime() const {
+  std::lock_guard lock(mutex_);
+  return lastFrameTime_;
+}
+
+void DisplayManager::DrawNoVideoMarkLocked() {
+  // A dark band across the middle, so the words read over any picture, and the words in red.
+  const int height = background_.height();
+  const int bandHeight = std::max(12, height / 8);
+  const QRect band(0, (height - bandHeight) / 2, background_.width(), bandHeight);
+  painter_.fillRect(band, QColor(0, 0, 0, 170));
+  painter_.setFont(markFont_);
+  painter_.setPen(QColor::fromRgb(kNoVideoMarkColour));
+  painter_.drawText(band, Qt::AlignCenter, QStringLiteral("NO VIDEO"));
 }
 
 void DisplayManager::StretchFrameLocked(const FrameRegion& region) {

@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 
 #include "wire/date_time_record.h"
 #include "render/bilinear_stretch.h"
@@ -66,6 +67,8 @@ class DisplayManager {
   static constexpr uint8_t kResetGrey = 102;
   static constexpr uint32_t kBackgroundColour = 0x7D7D7D;
   static constexpr uint32_t kSubmittedChannels = 0x0F;
+  // The words of the "NO VIDEO" mark, 0xRRGGBB.
+  static constexpr uint32_t kNoVideoMarkColour = 0xFF2828;
 
   DisplayManager();  // Init
   ~DisplayManager();
@@ -97,6 +100,17 @@ class DisplayManager {
   void SetShowTitle(bool show);
   // A colour reference: red in the low byte, then green, then blue (0x00BBGGRR).
   void SetBorderColour(uint32_t colourRef);
+  // The "NO VIDEO" mark across the middle of the picture, over the last frame: shown while
+  // the video has stopped; the next frame submitted or a full reset takes it away.
+  void SetNoVideoMark(bool shown);
+  bool NoVideoMarkShown() const;
+  // The stream statistics box at the top right, over every frame drawn until it is taken
+  // away with no lines. Made into a picture here, once per change, so drawing a frame only
+  // copies it. Window thread.
+  void SetStatisticsLines(const QStringList& lines);
+  QStringList StatisticsLines() const;
+  // The time stamped on the last frame submitted since Init (none before the first).
+  std::optional<DateTimeRecord> LastFrameTime() const;
   // At most 49 units are kept; a longer title is cut, never written past its record.
   void SetTitle(int channel, std::u16string_view title);
 
@@ -136,6 +150,8 @@ class DisplayManager {
   bool ResetLocked(bool full);
   bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
+  void DrawNoVideoMarkLocked();
+  void DrawStatisticsLocked();
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   void ResetFrameLocked();
@@ -166,6 +182,11 @@ class DisplayManager {
   uint32_t borderColour_ = 0xFFFFFF;
   BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
+  bool noVideoMark_ = false;
+  QFont markFont_;  // made with the window, so drawing the mark makes no font
+  std::optional<DateTimeRecord> lastFrameTime_;
+  QStringList statisticsLines_;
+  QImage statisticsPicture_;  // the box as drawn over each frame; null while none is shown
   std::unique_ptr<uint8_t[]> frameBuffer_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;

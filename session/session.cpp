@@ -24,12 +24,15 @@ Session::Session(ViewOperations& view, const Options& options)
       receiver_(socket_, bytes_, dispatcher_),
       decoder_({records_, recordsReady_, state_, parameterSets_, clock_, *this, options.decodePictures}),
       connection_({socket_, receiver_, bytes_, records_, recordsReady_, parameterSets_, dispatcher_, state_, view_,
-                   timers_}) {
+                   timers_}),
+      reconnector_(connection_, view_, options.reconnect) {
   state_.Initialise();
   connection_.SetPauses(options.pauses);
   connection_.SetDecodeWorker(&decoder_);
   connection_.SetBeforeConnect([this] { audio_.Reset(); });
   decoder_.SetPresenter(options.presenter);
+  dispatcher_.SetStatistics(&statistics_);
+  decoder_.SetStatistics(&statistics_);
   decoder_.SetAudioHandler([this](const uint8_t* payload, uint32_t length) { audio_.HandleRecord(payload, length); });
   decoder_.SetProblemReporter([this](const std::string& problem) { view_.SetStatusText(problem); });
 }

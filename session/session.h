@@ -20,6 +20,7 @@
 #include "link/connection.h"
 #include "link/dispatcher.h"
 #include "link/receive_thread.h"
+#include "link/reconnector.h"
 #include "link/recorder_socket.h"
 #include "link/request_sender.h"
 #include "link/timer_service.h"
@@ -34,6 +35,7 @@
 #include "wire/parameter_sets.h"
 #include "wire/record_queue.h"
 #include "wire/recorder_clock.h"
+#include "wire/stream_statistics.h"
 
 namespace orvix {
 
@@ -49,6 +51,8 @@ class Session final : public RequestSender, private DispatcherEvents {
     // The window timers; none: real timers on this thread's event loop.
     TimerService* timers = nullptr;
     Connection::Pauses pauses{};
+    // Retries of a link lost without the operator asking; off by default.
+    Reconnector::Options reconnect{};
   };
 
   Session(ViewOperations& view, const Options& options);
@@ -61,6 +65,7 @@ class Session final : public RequestSender, private DispatcherEvents {
 
   ViewState& state() { return state_; }
   Connection& connection() { return connection_; }
+  Reconnector& reconnector() { return reconnector_; }
   const Dispatcher& dispatcher() const { return dispatcher_; }
   DecodeThread& decoder() { return decoder_; }
   AudioPlayer& audio() { return audio_; }
@@ -69,6 +74,7 @@ class Session final : public RequestSender, private DispatcherEvents {
   const RecordQueue& records() const { return records_; }
   const ParameterSets& parameterSets() const { return parameterSets_; }
   RecorderSocket& socket() { return socket_; }
+  const StreamStatistics& statistics() const { return statistics_; }
 
  private:
   // DispatcherEvents: the dispatcher's asks, passed to the connection.
@@ -77,10 +83,12 @@ class Session final : public RequestSender, private DispatcherEvents {
   void FramingLost() override { connection_.FramingLost(); }
   void LoginRefused(const std::string& messageBoxText) override { connection_.LoginRefused(messageBoxText); }
   void RecorderError() override { connection_.RecorderError(); }
+  void LoginChainDone() override { connection_.LoginChainDone(); }
 
   ViewOperations& view_;
   ViewState state_;
   RecorderClock clock_;
+  StreamStatistics statistics_;
   ParameterSets parameterSets_;
   ByteQueue bytes_;
   RecordQueue records_;
@@ -93,8 +101,10 @@ class Session final : public RequestSender, private DispatcherEvents {
   Dispatcher dispatcher_;
   ReceiveThread receiver_;
   DecodeThread decoder_;
-  // Last, so it goes first, while everything it drives still exists.
+  // Last but one, so it goes first but one, while everything it drives still exists.
   Connection connection_;
+  // Watches the connection, so it goes before it.
+  Reconnector reconnector_;
 };
 
 }  // namespace orvix

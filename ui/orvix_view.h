@@ -27,17 +27,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "media/audio_device.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
 #include "session/session.h"
+#include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
 #include "ui/form_picture.h"
 #include "ui/search_date_check.h"
 #include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
+#include "ui/video_watchdog.h"
 #include "ui/widget_view_operations.h"
 #include "wire/date_time_record.h"
 
@@ -53,6 +56,12 @@ class OrvixView : public QWidget {
     Connection::Pauses pauses{};
     std::chrono::milliseconds searchPause{800};  // after REQ_LIVE_STOP when entering search
     std::chrono::milliseconds exitPause{300};
+    // Reconnect on whatever info.ini says (--reconnect).
+    bool reconnect = false;
+    // The clock the video watchdog and the reconnect's back-off read; none: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    // How often the watchdog looks at the pictures shown.
+    std::chrono::milliseconds watchdogTick{250};
   };
 
   explicit OrvixView(const Options& options, QWidget* parent = nullptr);
@@ -98,6 +107,15 @@ class OrvixView : public QWidget {
   void Shutdown();
   // True while a timed step (entering search, Exit, the connection's reset) is under way.
   bool IsBusy() const;
+  // The video watchdog: whether it shows "NO VIDEO" now, and one look at once (the tick's).
+  bool NoVideoShown() const { return watchdog_.fired(); }
+  // With reconnect on, a link that shows no picture for this long while pictures are due is
+  // given up and tried again.
+  static constexpr std::chrono::seconds kSilentLinkLimit{10};
+  void LookAtVideo();
+  // The stream statistics over the display (Ctrl+I), updated once a second: on or off.
+  void ToggleStatistics();
+  bool StatisticsShown() const { return statisticsTimer_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -145,6 +163,15 @@ class OrvixView : public QWidget {
   void Defer(std::function<void()> command);
   void RunDeferred();
   void Enable(int id, bool enabled);
+  // Pictures are due (live after the login chain, Unfreeze, Live, Play) or not (Freeze,
+  // Pause, a search, Connect, Disconnect, a failed link).
+  void WatchVideo(bool due);
+  void ReadStayUpSettings();
+  // The reconnect's part of the form: what it saves when the link fails, and gives back once
+  // a retry has logged in.
+  void UpdateStatistics();
+  void KeepFormForReconnect();
+  void RestoreFormAfterReconnect();
   SkinButton* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
 
   Options options_;
@@ -179,6 +206,23 @@ class OrvixView : public QWidget {
   QPointer<QMessageBox> setupFailureBox_;
   QPointer<QMessageBox> unsavedSettingsBox_;
   SettingsWriter settingsWriter_;
+  // What a reconnect gives back: live with its group and split, or search mode at the last
+  // moment shown.
+  struct KeptForm {
+    bool search = false;
+    uint32_t group = 0;
+    int layout = 2;
+    uint8_t pane = 0;
+    std::optional<DateTimeRecord> moment;
+  };
+  KeptForm kept_;
+  bool searchModeShown_ = false;
+  uint8_t onePane_ = 0;  // the channel shown in one pane
+  VideoWatchdog watchdog_;
+  QTimer watchdogTimer_;
+  QString statusBeforeNoVideo_;
+  QTimer statisticsTimer_;
+  StatisticsSample statisticsBefore_;  // the status "NO VIDEO" replaced, given back when it clears
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;
   std::deque<std::function<void()>> deferred_;

@@ -14,6 +14,10 @@ namespace orvix {
 
 void OrvixView::OnCommand(int id) {
   if (exiting_ || shutDown_) return;
+  // The operator takes the link over: a retry waiting or under way stops at once.
+  if (id == control::kConnect || id == control::kDisconnect || id == control::kExit) {
+    session_.reconnector().Cancel(id == control::kConnect ? "Connect" : id == control::kExit ? "Exit" : "Disconnect");
+  }
   if (IsBusy()) {
     Defer([this, id] { OnCommand(id); });
     return;
@@ -23,8 +27,12 @@ void OrvixView::OnCommand(int id) {
     case control::kExit: return Exit();
     case control::kSplit1: return SplitOne();
     case control::kSplit4: return SplitFour();
-    case control::kConnect: return connection_.Connect();
-    case control::kDisconnect: return connection_.Disconnect();
+    case control::kConnect:
+      WatchVideo(false);  // not before the new connection's login chain is through
+      return connection_.Connect();
+    case control::kDisconnect:
+      WatchVideo(false);
+      return connection_.Disconnect();
     case control::kFreeze: return Freeze();
     case control::kUnfreeze: return Unfreeze();
     case control::kSearch: return Search();
@@ -73,6 +81,7 @@ void OrvixView::ApplyLiveModeControls() {
   for (int id : {control::kSearchTime, control::kTimeUp, control::kTimeDown}) Enable(id, false);
   SetSliderActive(false);
   for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, false);
+  searchModeShown_ = false;
 }
 
 void OrvixView::ApplySearchModeControls() {
@@ -84,6 +93,7 @@ void OrvixView::ApplySearchModeControls() {
   SetSliderActive(true);
   for (int id : {control::kSearch, control::kFreeze, control::kUnfreeze}) Enable(id, false);
   for (int id = control::kYearEdit; id <= control::kSecondEdit; ++id) Enable(id, true);
+  searchModeShown_ = true;
 }
 
 void OrvixView::SelectChannel(int id) {
@@ -95,6 +105,7 @@ void OrvixView::SelectChannel(int id) {
   }
   if (display_.Layout() == 1) {
     const uint8_t pane = static_cast<uint8_t>((id - 1) % 4);
+    onePane_ = pane;
     display_.SetLayout(1, &pane);
   }
 }
@@ -102,6 +113,7 @@ void OrvixView::SelectChannel(int id) {
 void OrvixView::SplitOne() {
   if (display_.Layout() == 1) return;
   const uint8_t first = 0;
+  onePane_ = first;
   display_.SetLayout(1, &first);
 }
 
@@ -113,6 +125,7 @@ void OrvixView::SplitFour() {
 }
 
 void OrvixView::Freeze() {
+  WatchVideo(false);
   ShowLeftStateLabel(QStringLiteral("FREEZE"), true);
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), false);
   LockChannelGroup(state_.channelGroup.load());
@@ -125,6 +138,7 @@ void OrvixView::Unfreeze() {
   EnableChannelButtons(state_.channelCount.load());
   if (state_.streamMode.load() == kStreamLive) {
     Send(BuildLiveStartRequest(static_cast<int>(state_.channelGroup.load())));
+    WatchVideo(true);
   }
 }
 
@@ -144,6 +158,7 @@ void OrvixView::ReturnToLive() {
   // name that group, not the one shown before the search.
   state_.channelGroup = 0;
   Send(BuildLiveStartRequest(0));
+  WatchVideo(true);
 }
 
 void OrvixView::Exit() {

@@ -86,6 +86,7 @@ void OrvixView::DisableSearchInputs() {
 }
 
 void OrvixView::Search() {
+  WatchVideo(false);
   if (state_.streamMode.load() != kStreamLive) {
     ApplySearchModeControls();
     return;
@@ -117,6 +118,7 @@ void OrvixView::SearchTime() {
     operations_.ShowMessageBox(DateFieldHint(*wrong));
     return;
   }
+  WatchVideo(false);
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
@@ -132,6 +134,7 @@ void OrvixView::OnSliderReleased(int position) {
     Defer([this, position] { OnSliderReleased(position); });
     return;
   }
+  WatchVideo(false);
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   DisableSearchInputs();
   const RecordRange range = session_.dispatcher().LastRecordRange();
@@ -159,12 +162,14 @@ void OrvixView::Play() {
   }
   state_.searchPositionReady = false;
   Enable(control::kPlay, false);
+  WatchVideo(true);
 }
 
 void OrvixView::Pause() {
   ShowLeftStateLabel(QStringLiteral("PAUSE"), true);
   ShowRightStateLabel(QStringLiteral("PLAY"), false);
   state_.playbackRunning = false;
+  WatchVideo(false);
   LockChannelGroup(state_.channelGroup.load());
   Enable(control::kPlay, true);
 }

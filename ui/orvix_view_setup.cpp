@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QWindow>
 
 #include "media/qt_audio_device.h"
@@ -49,7 +50,7 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
       operations_(*this, display_),
       presenter_(display_),
       session_(operations_, {&presenter_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr,
-                             options.pauses}),
+                             options.pauses, {false, options.clock, {}, std::chrono::milliseconds(200)}}),
       state_(session_.state()),
       connection_(session_.connection()),
       form_([this](const QRect& area) { update(area); }) {
@@ -68,6 +69,17 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
     if (step) step();
     RunDeferred();
   });
+  watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
+  connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
+  connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
+  auto* statistics = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+  statistics->setContext(Qt::WindowShortcut);
+  connect(statistics, &QShortcut::activated, this, [this] { ToggleStatistics(); });
+  Connection::LinkEvents events;
+  events.ready = [this] { WatchVideo(true); };
+  events.failed = [this](const std::string&) { WatchVideo(false); };
+  connection_.AddLinkEvents(std::move(events));
+  session_.reconnector().SetKeeper({[this] { KeepFormForReconnect(); }, [this] { RestoreFormAfterReconnect(); }});
   // The debug key is caught before any control sees it.
   qApp->installEventFilter(this);
 }
@@ -81,8 +93,12 @@ void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   viewStep_.stop();
+  watchdogTimer_.stop();
+  statisticsTimer_.stop();
   pendingViewStep_ = nullptr;
   deferred_.clear();
+  // No retry may start on a window that is going.
+  session_.reconnector().Cancel("the window is going");
   // Threads first: the connection's reset, finished at once, stops the decode and receive
   // threads; then the display and the sound device may go.
   connection_.Disconnect();
@@ -125,6 +141,7 @@ bool OrvixView::InitialUpdate() {
   focusedDateEdit_ = control::kYearEdit;
   if (!LoadSkinAndSettings()) return false;
   CreateControls();
+  ReadStayUpSettings();
   ApplyLiveModeControls();
   const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
   form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
@@ -214,6 +231,11 @@ void OrvixView::CreateControls() {
         edit->setToolTip(QStringLiteral("DVR Port+2 "));
       }
       if (c.id == control::kIdEdit) edit->setText(settings.id);
+      if (c.id == control::kAddressEdit || c.id == control::kPortEdit || c.id == control::kIdEdit) {
+        // Another recorder or user is meant: a retry of the old one stops at once.
+        connect(edit, &QLineEdit::textEdited, this,
+                [this] { session_.reconnector().Cancel("the address was edited"); });
+      }
       if (c.id == control::kPasswordEdit) edit->setEchoMode(QLineEdit::Password);
       if (c.id >= control::kYearEdit && c.id <= control::kSecondEdit) {
         edit->setFrame(true);

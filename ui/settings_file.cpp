@@ -30,6 +30,25 @@ ConnectSettings ReadConnectSettings(const QString& path) {
   return {ReadValue(file, "ip"), ReadValue(file, "port"), ReadValue(file, "id")};
 }
 
+StayUpSettings ReadStayUpSettings(const QString& path) {
+  StayUpSettings settings;
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return settings;  // told once by ReadConnectSettings
+  const QString watchdog = ReadValue(file, "watchdog").trimmed();
+  if (!watchdog.isEmpty()) {
+    bool ok = false;
+    const int seconds = watchdog.toInt(&ok);
+    if (ok && seconds >= 0 && seconds <= kMaxWatchdogSeconds) {
+      settings.watchdogSeconds = seconds;
+    } else {
+      qCWarning(lcUi) << "settings file" << path << "watchdog value" << watchdog << "is not 0 .."
+                      << kMaxWatchdogSeconds << "seconds; the watchdog keeps" << settings.watchdogSeconds;
+    }
+  }
+  settings.reconnect = ReadValue(file, "reconnect").trimmed() == QLatin1String("1");
+  return settings;
+}
+
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) {
   QSettings file(path, QSettings::IniFormat);
   file.beginGroup(kSection);

@@ -17,8 +17,18 @@ struct ConnectSettings {
 
 inline constexpr int kSettingsValueLimit = 259;
 
+// How the viewer looks after itself (keys "watchdog" and "reconnect" of section "system"):
+// seconds without a new picture before "NO VIDEO" is shown (0 turns it off; a missing or
+// unreadable value keeps the default), and whether a link lost without the operator asking is
+// tried again (only "1" turns it on).
+struct StayUpSettings {
+  int watchdogSeconds = 3;
+  bool reconnect = false;
+};
+inline constexpr int kMaxWatchdogSeconds = 3600;
+
 ConnectSettings ReadConnectSettings(const QString& path);
-// True when the file was written.
+StayUpSettings ReadStayUpSettings(const QString& path);// True when the file was written.
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings);
 // Why the file could not be written, judged without writing it ("" when nothing stands in the
 // way): the path is a folder, the file is read-only, or its folder is missing or read-only

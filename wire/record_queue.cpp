@@ -71,7 +71,7 @@ void RecordQueue::GiveBack(uint8_t* block) {
   FreeBlock(block);
 }
 
-bool RecordQueue::Push(uint32_t n, const DateTimeRecord& streamTime) {
+bool RecordQueue::Push(uint32_t n, const DateTimeRecord& streamTime, int64_t arrivalNanos) {
   std::lock_guard guard(lock_);
   const uint32_t write = writeIndex_.load(std::memory_order_relaxed);
   if ((write + 1) % kSlotCount == readIndex_.load(std::memory_order_acquire)) return false;
@@ -93,6 +93,7 @@ bool RecordQueue::Push(uint32_t n, const DateTimeRecord& streamTime) {
   slot.totalSize = total;
   slot.complete = 0;
   slot.streamTime = streamTime;
+  slot.arrivalNanos = arrivalNanos;
   fillSize_ = total;
   WriteDescriptor(slot, SlotBytes(block));
   fillOffset_ = kSlotHeaderSize;
@@ -118,7 +119,7 @@ bool RecordQueue::Fill(const uint8_t* source, uint32_t n) {
 }
 
 bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& length,
-                      DateTimeRecord* streamTime) {
+                      DateTimeRecord* streamTime, int64_t* arrivalNanos) {
   length = 0;
   const uint32_t read = readIndex_.load(std::memory_order_relaxed);
   if (read == writeIndex_.load(std::memory_order_acquire)) return false;
@@ -132,6 +133,7 @@ bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& le
       std::memcpy(destination, SlotBytes(block) + kSlotHeaderSize, recordLength);
       length = recordLength;
       if (streamTime != nullptr) *streamTime = slot.streamTime;
+      if (arrivalNanos != nullptr) *arrivalNanos = slot.arrivalNanos;
       delivered = true;
     }
   }

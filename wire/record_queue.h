@@ -45,20 +45,21 @@ class RecordQueue {
   RecordQueue(const RecordQueue&) = delete;
   RecordQueue& operator=(const RecordQueue&) = delete;
 
-  // Opens the slot at writeIndex for a record of n bytes belonging to `streamTime`. Fails when
-  // the queue is full or the slot's storage cannot be had.
-  bool Push(uint32_t n, const DateTimeRecord& streamTime = {});
+  // Opens the slot at writeIndex for a record of n bytes belonging to `streamTime`, arrived at
+  // `arrivalNanos` (steady clock). Fails when the queue is full or the slot's storage cannot
+  // be had.
+  bool Push(uint32_t n, const DateTimeRecord& streamTime = {}, int64_t arrivalNanos = 0);
 
   // Stores n record bytes into the open slot; the slot is published once all its bytes are
   // in. Fails when n is 0, no slot is open, or n bytes would overrun the slot.
   bool Fill(const uint8_t* source, uint32_t n);
 
-  // Takes the oldest record into `destination`, and its stream time into `streamTime` when
-  // given. Fails with length 0 when the queue is empty. A record larger than `destinationSize`
+  // Takes the oldest record into `destination`, and its stream time into `streamTime` and its
+  // arrival into `arrivalNanos` when given. Fails with length 0 when the queue is empty. A record larger than `destinationSize`
   // is dropped (never written past the destination): the call fails with length 0 and the
   // queue moves on to the next record.
   bool Pop(uint8_t* destination, size_t destinationSize, uint32_t& length,
-           DateTimeRecord* streamTime = nullptr);
+           DateTimeRecord* streamTime = nullptr, int64_t* arrivalNanos = nullptr);
 
   // Drops every record and returns to the empty state. Only while no thread pushes or pops.
   void Clear();
@@ -71,6 +72,7 @@ class RecordQueue {
     uint32_t totalSize = 0;  // record length + 12
     uint16_t complete = 0;
     DateTimeRecord streamTime{};  // kept here only, not in the slot's bytes
+    int64_t arrivalNanos = 0;     // likewise
   };
 
   // A block is its capacity (kBlockPrefix bytes), then that many bytes of slot: the

@@ -1,6 +1,5 @@
 #include "session/session.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include "wire/media_record.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
+#include "tests/support/process_counts.h"
 #include "tests/support/scripted_recorder.h"
 
 namespace orvix {
@@ -221,14 +221,7 @@ TEST_F(ConnectionFixture, SilentRecorderStillDisconnectsPromptly) {
   EXPECT_FALSE(connection.HasWorkers());
 }
 
-int CountEntries(const char* dir) {
-  int n = 0;
-  if (DIR* d = opendir(dir)) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
+using test::CountEntries;
 
 TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
   ScriptedRecorder recorder(Answer);

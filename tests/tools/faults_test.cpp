@@ -92,6 +92,15 @@ TEST_F(Faults, StallKeepsTheConnectionOpenAndSilent) {
   EXPECT_FALSE(client_.closed());
 }
 
+TEST_F(Faults, StallThatEndsGoesOnWithTheStream) {
+  StartLive({.stallAfterRecords = 3, .stallForMs = 800});
+  ASSERT_TRUE(ReadMediaRecords(3));
+  EXPECT_FALSE(client_.Read(400ms)) << "silent while the stall lasts";
+  auto next = NextLiveMedia();
+  ASSERT_TRUE(next) << "the stream goes on after it";
+  EXPECT_FALSE(client_.closed());
+}
+
 TEST_F(Faults, DribbledStreamArrivesIntact) {
   StartLive({.dribble = true});
   ClientDecoder decoder;

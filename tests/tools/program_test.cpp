@@ -31,7 +31,8 @@ TEST(RecorderProgram, HelpListsTheFlagsAndBadOptionsFail) {
   EXPECT_EQ(status, 0);
   for (const char* flag : {"--port", "--user", "--password", "--fail-login", "--zone-minutes", "--dst",
                            "--channels", "--pal", "--recording-days", "--audio", "--close-after",
-                           "--garbage-after", "--dribble", "--oversize-after", "--stall-after",
+                           "--garbage-after", "--dribble", "--oversize-after", "--stall-after", "--stall-for",
+                           "--fault-connections", "--refuse-login-from",
                            "--login-delay", "--quiet", "--log"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }

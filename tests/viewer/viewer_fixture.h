@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,8 @@ class ViewerTest : public ::testing::Test {
   bool WaitForMarker(int layout, int slot, uint32_t channel);
   OrvixView& view() { return frame_->view(); }
 
+  // The clock the form's watchdog and reconnect read; none: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> clock_;
   QTemporaryDir settingsDir_;
   std::unique_ptr<RunningRecorder> recorder_;
   std::unique_ptr<MainFrame> frame_;

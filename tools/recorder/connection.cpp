@@ -31,7 +31,7 @@ bool Connection::WaitWritable() {
 
 bool Connection::SendRaw(const uint8_t* bytes, size_t length) {
   if (broken_) return false;
-  if (stalled_) return true;
+  if (stalled()) return true;
   size_t done = 0;
   while (done < length) {
     const size_t chunk = dribble_ ? 1 : length - done;

@@ -5,6 +5,8 @@
 // write, a stall that sends nothing more) live here because they apply to every message.
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,9 +24,20 @@ class Connection {
   bool broken() const { return broken_; }
 
   void SetDribble(bool on) { dribble_ = on; }
-  // From now on nothing is sent; the connection stays open.
-  void Stall() { stalled_ = true; }
-  bool stalled() const { return stalled_; }
+  // From now on nothing is sent; the connection stays open. A stall with an end lasts until
+  // then and sending goes on afterwards.
+  void Stall(std::optional<std::chrono::steady_clock::time_point> until = std::nullopt) {
+    stalled_ = true;
+    stallEnd_ = until;
+  }
+  bool stalled() const {
+    if (stalled_ && stallEnd_ && std::chrono::steady_clock::now() >= *stallEnd_) {
+      stalled_ = false;
+      stallEnd_.reset();
+    }
+    return stalled_;
+  }
+  std::optional<std::chrono::steady_clock::time_point> stallEnd() const { return stalled() ? stallEnd_ : std::nullopt; }
 
   // Header (both marks 1, headerLength 20) and body. False when the connection broke.
   bool SendMessage(uint16_t messageId, const uint8_t* body, size_t length);
@@ -43,7 +56,8 @@ class Connection {
   int fd_;
   const std::atomic<bool>& stop_;
   bool dribble_ = false;
-  bool stalled_ = false;
+  mutable bool stalled_ = false;
+  mutable std::optional<std::chrono::steady_clock::time_point> stallEnd_;
   bool broken_ = false;
   uint64_t bytesSent_ = 0;
   std::vector<uint8_t> scratch_;

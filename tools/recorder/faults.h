@@ -17,12 +17,21 @@ struct FaultActions {
 
 class FaultPlan {
  public:
-  explicit FaultPlan(const FaultOptions& options) : options_(options) {}
+  // `connectionNumber`: 1 for the first connection served, and so on.
+  FaultPlan(const FaultOptions& options, uint64_t connectionNumber)
+      : options_(options),
+        connectionNumber_(connectionNumber),
+        faultsApply_(options.faultConnections == 0 || connectionNumber <= options.faultConnections) {}
+
+  bool RefuseLogin() const {
+    return options_.refuseLoginFrom != 0 && connectionNumber_ >= options_.refuseLoginFrom;
+  }
 
   // Called after each media record has been sent.
   FaultActions OnMediaRecordSent() {
     ++records_;
     FaultActions a;
+    if (!faultsApply_) return a;
     a.close = records_ == options_.closeAfterRecords;
     a.garbage = records_ == options_.garbageAfterRecords;
     a.oversize = records_ == options_.oversizeAfterRecords;
@@ -38,6 +47,8 @@ class FaultPlan {
 
  private:
   FaultOptions options_;
+  uint64_t connectionNumber_ = 1;
+  bool faultsApply_ = true;
   uint64_t records_ = 0;
   uint64_t playbackKeyFrames_ = 0;
 };

@@ -121,6 +121,9 @@ cli::ProgramInfo RecorderProgram() {
       {"--garbage-after", "N", "send 64 garbage bytes after N records, then go on"},
       {"--oversize-after", "N", "send a header announcing a 2 GiB body after N records, then go on"},
       {"--stall-after", "N", "stop sending after N records without closing"},
+      {"--stall-for", "MS", "the stall ends after MS milliseconds and the stream goes on"},
+      {"--fault-connections", "N", "the faults above hit only the first N connections (default: all)"},
+      {"--refuse-login-from", "N", "refuse the login (wrong password) on the Nth connection and after"},
       {"--bad-key-frame", "N", "send the Nth key frame of playback with a boxSize of 8, too small\n"
                                "for its header (the client cannot take it apart)"},
       {"--dribble", "", "send everything one byte per write"},
@@ -200,6 +203,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--garbage-after", 1, u64, o.faults.garbageAfterRecords) &&
       line.Read("--oversize-after", 1, u64, o.faults.oversizeAfterRecords) &&
       line.Read("--stall-after", 1, u64, o.faults.stallAfterRecords) &&
+      line.Read("--stall-for", 1, 86400000, o.faults.stallForMs) &&
+      line.Read("--fault-connections", 1, u64, o.faults.faultConnections) &&
+      line.Read("--refuse-login-from", 1, u64, o.faults.refuseLoginFrom) &&
       line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;

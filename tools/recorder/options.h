@@ -30,6 +30,14 @@ struct FaultOptions {
   uint64_t badPlaybackKeyFrame = 0;
   bool dribble = false;
   uint32_t loginDelayMs = 0;
+  // A stall ends after this many milliseconds and the stream goes on; 0 = it never ends.
+  uint32_t stallForMs = 0;
+  // The close, garbage, oversize and stall faults hit only the first N connections served;
+  // 0 = every connection.
+  uint64_t faultConnections = 0;
+  // Logins on the Nth connection served and every later one are refused as a wrong
+  // password; 0 = never.
+  uint64_t refuseLoginFrom = 0;
 };
 
 struct RecorderOptions {

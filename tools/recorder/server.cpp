@@ -107,7 +107,8 @@ void Server::AcceptClient() {
     return;
   }
   log_.Event("client_connected", {{"peer", PeerName(fd), true}});
-  session_ = std::make_unique<Session>(fd, options_, clock_, recording_, log_, stop_);
+  ++connectionsServed_;
+  session_ = std::make_unique<Session>(fd, options_, clock_, recording_, log_, stop_, connectionsServed_);
   if (!session_->Start()) CloseSession();
 }
 

@@ -51,6 +51,7 @@ class Server {
   uint16_t port_ = 0;
   std::string error_;
   std::unique_ptr<Session> session_;
+  uint64_t connectionsServed_ = 0;  // the server's loop only
 };
 
 }  // namespace orvix::recorder

@@ -27,14 +27,14 @@ Clock::duration FramePeriods(uint64_t frames, uint32_t frameTicks) {
 }  // namespace
 
 Session::Session(int fd, const RecorderOptions& options, const RecorderWallClock& clock, const Recording& recording,
-                 RequestLog& log, const std::atomic<bool>& stop)
+                 RequestLog& log, const std::atomic<bool>& stop, uint64_t connectionNumber)
     : options_(options),
       clock_(clock),
       recording_(recording),
       log_(log),
       connection_(fd, stop),
       producer_(options),
-      faults_(options.faults),
+      faults_(options.faults, connectionNumber),
       window_(options.windowGops) {
   connection_.SetDribble(options.faults.dribble);
 }
@@ -69,7 +69,11 @@ bool Session::OnReadable() {
 std::optional<Clock::time_point> Session::NextDue() const {
   std::optional<Clock::time_point> due;
   if (loginPending_) due = loginAnswerDue_;
-  if (connection_.stalled()) return due;
+  if (connection_.stalled()) {
+    const auto end = connection_.stallEnd();
+    if (end && (!due || *end < *due)) due = end;
+    return due;
+  }
   std::optional<Clock::time_point> frame;
   if (mode_ == Mode::kLive) {
     frame = anchor_ + FramePeriods(framesSinceAnchor_, options_.frameTicks());
@@ -152,6 +156,10 @@ bool Session::AnswerLogin() {
   if (options_.failLogin) {
     if (options_.failLogin->nak) return SendAck(NAK, REQ_LOGIN);
     return SendError(options_.failLogin->code);
+  }
+  if (faults_.RefuseLogin()) {
+    log_.Event("fault_refuse_login", {});
+    return SendError(kErrWrongPassword);
   }
   if (pendingUser_ != options_.user) return SendError(kErrUnknownUser);
   if (pendingPassword_ != options_.password) return SendError(kErrWrongPassword);
@@ -331,7 +339,11 @@ bool Session::SendMessages(std::vector<StreamMessage>& messages) {
     }
     if (a.stall) {
       log_.Event("fault_stall", {});
-      connection_.Stall();
+      if (options_.faults.stallForMs > 0) {
+        connection_.Stall(Clock::now() + std::chrono::milliseconds(options_.faults.stallForMs));
+      } else {
+        connection_.Stall();
+      }
     }
     if (a.close) {
       log_.Event("fault_close", {});

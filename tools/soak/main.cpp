@@ -1,7 +1,9 @@
 // orvix-soak: the real viewer form (offscreen) against an in-process recorder simulator, for
 // as long as an operator leaves it running. It repeats connect / live / search / play /
-// disconnect cycles, then watches a long live stream, and prints the process's resident
-// memory, open file descriptors and threads as it goes, so growth shows at a glance.
+// disconnect cycles, then, with reconnect on, drops the link at random moments of live video
+// and playback (the simulator stopped and started again on its port) and waits for each
+// reconnect, then watches a long live stream, and prints the process's resident memory, open
+// file descriptors and threads as it goes, so growth shows at a glance.
 
 #include <QApplication>
 #include <QDir>
@@ -13,10 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "cli/command_line.h"
 #include "tools/headless/event_pump.h"
+#include "link/reconnector.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
@@ -71,6 +77,40 @@ class Soak {
     return "";
   }
 
+  // Plays back or watches live (chosen at random), drops the link after a random while and
+  // waits until the reconnect has given the form back; the step that failed, or "".
+  std::string Drop(std::mt19937& random, const std::function<void()>& dropLink) {
+    const bool playback = random() % 2 == 0;
+    const bool searchMode = view_.Control(control::kLive)->isEnabled();
+    if (playback) {
+      if (!searchMode) view_.OnCommand(control::kSearch);
+      if (!view_.Control(control::kPlay)->isEnabled()) {
+        view_.OnCommand(control::kSearchTime);
+        if (!PumpUntil([&] { return view_.Control(control::kPlay)->isEnabled(); }, std::chrono::seconds(10))) {
+          return "search";
+        }
+      }
+      view_.OnCommand(control::kPlay);  // from the moment the last reconnect gave back, if any
+    } else if (searchMode) {
+      view_.OnCommand(control::kLive);
+    }
+    if (!Pictures(3)) return playback ? "playback pictures" : "live pictures";
+    PumpFor(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+    dropLink();
+    const Reconnector& reconnector = view_.session().reconnector();
+    if (!PumpUntil([&] { return reconnector.IsRetrying(); }, std::chrono::seconds(5))) return "noticing the drop";
+    if (!PumpUntil([&] { return !reconnector.IsRetrying(); }, std::chrono::seconds(20))) return "reconnect";
+    if (playback) {
+      // Search mode at the moment last shown, found and ready to play on.
+      if (!PumpUntil([&] { return Status() == "SUCCESS" && view_.Control(control::kPlay)->isEnabled(); },
+                     std::chrono::seconds(10))) {
+        return "search mode given back";
+      }
+      return "";
+    }
+    return Pictures(3) ? "" : "live given back";
+  }
+
   bool StartLive() {
     view_.OnCommand(control::kConnect);
     return PumpUntil([&] { return Status() == "CONNECTION SUCCESS"; }, std::chrono::seconds(10)) && Pictures(3);
@@ -100,20 +140,26 @@ int main(int argc, char** argv) {
   program.usage = "[options]";
   program.about =
       "Runs N connect/live/search/play/disconnect cycles of the real form against an in-process\n"
-      "recorder simulator, then M minutes of live video, printing resident memory, open\n"
-      "descriptors and threads every K cycles and every 30 s of live video. With the defaults\n"
-      "it runs for under a minute.";
+      "recorder simulator, then D link drops at random moments of live video and playback with\n"
+      "reconnect on, each waited for until the form is given back, then M minutes of live\n"
+      "video, printing resident memory, open descriptors and threads every K cycles or drops\n"
+      "and every 30 s of live video. With the defaults it runs for under a minute.";
   program.options = {
       {"--cycles", "N", "connect/live/search/play/disconnect cycles (default 50)"},
+      {"--drops", "D", "link drops with reconnect on, after the cycles (default 0)"},
       {"--live-minutes", "M", "minutes of live video after the cycles (default 0.5; fractions allowed)"},
       {"--every", "K", "print a row every K cycles (default 10)"},
   };
-  program.notes = "Exit status: 0 when every cycle and the live run succeeded, 1 when one failed, 2 on a\nusage error.";
+  program.notes =
+      "Exit status: 0 when every cycle, drop and the live run succeeded, 1 when one failed or\n"
+      "the drops left more threads or descriptors than their first K left, 2 on a usage error.";
   cli::CommandLine line(program);
   long cycles = 50;
   double liveMinutes = 0.5;
   long every = 10;
+  long drops = 0;
   if (line.Parse(argc, argv) != cli::CommandLine::Outcome::kRun || !line.Read("--cycles", 0, 100000000, cycles) ||
+      !line.Read("--drops", 0, 100000000, drops) ||
       !line.ReadNumber("--live-minutes", 0.0, 525600.0, liveMinutes) || !line.Read("--every", 1, 100000000, every)) {
     return line.Finish();
   }
@@ -125,21 +171,26 @@ int main(int argc, char** argv) {
   options.bindAddress = "127.0.0.1";
   options.quiet = true;
   options.gopFrames = 10;
-  recorder::InProcessRecorder recorder(options);
-  if (!recorder.listening()) {
+  // A fixed clock: the simulator started again holds the same recording, so the moment a
+  // reconnect searches for is still there.
+  options.clockStart = 1760000000;
+  auto recorder = std::make_unique<recorder::InProcessRecorder>(options);
+  if (!recorder->listening()) {
     std::fprintf(stderr, "orvix-soak: the simulator could not listen\n");
     return 1;
   }
+  options.port = recorder->port();
 
   QTemporaryDir settings;
   OrvixView::Options viewOptions;
   viewOptions.settingsFile = settings.filePath("info.ini");
   viewOptions.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
   viewOptions.searchPause = std::chrono::milliseconds(50);
+  viewOptions.reconnect = drops > 0;
   MainFrame frame(viewOptions);
   if (!frame.view().InitialUpdate()) return 1;
   frame.show();
-  Soak soak(frame.view(), recorder.port());
+  Soak soak(frame.view(), recorder->port());
 
   const auto started = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
@@ -157,6 +208,30 @@ int main(int argc, char** argv) {
     if (c % every == 0 || c == cycles) PrintRow("cycle", c, elapsed(), ReadFigures());
   }
   const ProcessFigures afterCycles = ReadFigures();
+
+  ProcessFigures dropsWarm{}, afterDrops{};
+  if (drops > 0) {
+    std::mt19937 random(20261213);
+    if (!soak.StartLive()) {
+      std::printf("live video did not start (status \"%s\")\n", soak.Status().toStdString().c_str());
+      return 1;
+    }
+    auto dropLink = [&] {
+      recorder.reset();
+      recorder = std::make_unique<recorder::InProcessRecorder>(options);
+    };
+    for (long d = 1; d <= drops; ++d) {
+      const std::string failed = soak.Drop(random, dropLink);
+      if (!failed.empty()) {
+        std::printf("drop %ld failed at: %s (status \"%s\")\n", d, failed.c_str(), soak.Status().toStdString().c_str());
+        return 1;
+      }
+      if (d == std::min(drops, every)) dropsWarm = ReadFigures();
+      if (d % every == 0 || d == drops) PrintRow("drop", d, elapsed(), ReadFigures());
+    }
+    afterDrops = ReadFigures();  // connected, as at the warm mark
+    frame.view().OnCommand(control::kDisconnect);
+  }
 
   ProcessFigures liveStart{}, liveEnd{};
   if (liveMinutes > 0) {
@@ -187,12 +262,22 @@ int main(int argc, char** argv) {
     frame.view().OnCommand(control::kDisconnect);
   }
 
-  std::printf("cycles: rss %+ld KiB from cycle %ld to %ld, fds %+ld, threads %+ld\n", afterCycles.rssKiB - warm.rssKiB,
+  if (cycles > 0) std::printf("cycles: rss %+ld KiB from cycle %ld to %ld, fds %+ld, threads %+ld\n", afterCycles.rssKiB - warm.rssKiB,
               std::min(cycles, 10L), cycles, afterCycles.fds - warm.fds, afterCycles.threads - warm.threads);
+  if (drops > 0) {
+    std::printf("drops: rss %+ld KiB from drop %ld to %ld, fds %+ld, threads %+ld\n", afterDrops.rssKiB - dropsWarm.rssKiB,
+                std::min(drops, every), drops, afterDrops.fds - dropsWarm.fds, afterDrops.threads - dropsWarm.threads);
+  }
   if (liveMinutes > 0) {
     std::printf("live: rss %+ld KiB from 0.5 to %.1f min, fds %+ld, threads %+ld\n", liveEnd.rssKiB - liveStart.rssKiB,
                 liveMinutes, liveEnd.fds - liveStart.fds, liveEnd.threads - liveStart.threads);
   }
   frame.close();
+  // Every drop recovered; once warm, none may leave a thread or a descriptor behind (both
+  // counts taken while connected).
+  if (drops > 0 && (afterDrops.threads > dropsWarm.threads || afterDrops.fds > dropsWarm.fds)) {
+    std::printf("drops left threads or descriptors behind\n");
+    return 1;
+  }
   return 0;
 }
