@@ -34,13 +34,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
       options.settingsFile = QString::fromLocal8Bit(argv[++i]);
+    } else if (std::strcmp(argv[i], "--snapshot-dir") == 0 && i + 1 < argc) {
+      options.snapshotFolder = QString::fromLocal8Bit(argv[++i]);
     } else if (std::strcmp(argv[i], "--verbose") == 0) {
       verbose = true;
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: orvix [--settings FILE] [--verbose]\n"
+      std::printf("usage: orvix [--settings FILE] [--snapshot-dir DIR] [--verbose]\n"
                   "The recorder viewer. Keeps the recorder's address, port and user ID in info.ini\n"
-                  "beside the program, or in FILE (never the password). --verbose writes the\n"
-                  "diagnostic log (orvix.* categories) to standard error.\n");
+                  "beside the program, or in FILE (never the password). Snapshots (Ctrl+S,\n"
+                  "Ctrl+Shift+S) go to DIR, else to the \"snapshots\" key of info.ini, else to the\n"
+                  "pictures folder's Orvix. --verbose writes the diagnostic log (orvix.* categories)\n"
+                  "to standard error.\n");
       return 0;
     }
   }

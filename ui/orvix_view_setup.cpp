@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStandardPaths>
 #include <QWindow>
 
 #include "media/qt_audio_device.h"
@@ -80,6 +81,7 @@ OrvixView::~OrvixView() {
 void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  if (interaction_) interaction_->LeaveFullScreen();
   viewStep_.stop();
   pendingViewStep_ = nullptr;
   deferred_.clear();
@@ -125,6 +127,7 @@ bool OrvixView::InitialUpdate() {
   focusedDateEdit_ = control::kYearEdit;
   if (!LoadSkinAndSettings()) return false;
   CreateControls();
+  interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
   ApplyLiveModeControls();
   const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
   form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
@@ -314,11 +317,32 @@ bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::KeyPress && RunShortcut(watched, *static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::FocusIn) {
     const int id = watched->objectName().toInt();
     if (id >= control::kYearEdit && id <= control::kSecondEdit) focusedDateEdit_ = id;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool OrvixView::RunShortcut(QObject* watched, const QKeyEvent& key) {
+  if (interaction_ == nullptr || shutDown_) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  // Keys for this form only (the form, its frame, or the video alone on the screen), and none
+  // from an edit: typing there keeps every key.
+  if (target == nullptr || qobject_cast<QLineEdit*>(target) != nullptr) return false;
+  if (target != this && target != window() && target != display_.Window() && !isAncestorOf(target)) return false;
+  const Shortcut* shortcut = FindShortcut(key);
+  if (shortcut == nullptr) return false;
+  // A held key repeats: a command runs once per press.
+  if (!key.isAutoRepeat()) interaction_->Run(*shortcut);
+  return true;
+}
+
+QString OrvixView::ChooseSnapshotFolder() const {
+  if (!options_.snapshotFolder.isEmpty()) return options_.snapshotFolder;
+  if (QString folder = ReadSnapshotFolder(settingsPath_); !folder.isEmpty()) return folder;
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(QStringLiteral("Orvix"));
 }
 
 void OrvixView::HighlightGroup(int controlId, int imageIndex) {

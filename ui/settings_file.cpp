@@ -30,6 +30,13 @@ ConnectSettings ReadConnectSettings(const QString& path) {
   return {ReadValue(file, "ip"), ReadValue(file, "port"), ReadValue(file, "id")};
 }
 
+QString ReadSnapshotFolder(const QString& path) {
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return {};  // told once already by the connect settings
+  const QVariant value = file.value(QStringLiteral("%1/snapshots").arg(kSection));
+  return (value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString()).trimmed();
+}
+
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) {
   QSettings file(path, QSettings::IniFormat);
   file.beginGroup(kSection);
