@@ -229,6 +229,7 @@ void DisplayInteraction::EnterFullScreen() {
   if (window == nullptr || fullScreen_) return;
   fullScreen_ = true;
   formGeometry_ = window->geometry();
+  formFocus_ = view_.window()->focusWidget();
   window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   window->setFocusPolicy(Qt::StrongFocus);  // its keys: F11 and Esc bring the form back
   window->showFullScreen();
@@ -245,6 +246,7 @@ void DisplayInteraction::LeaveFullScreen() {
   window->setGeometry(formGeometry_);
   window->show();
   view_.window()->activateWindow();
+  if (formFocus_) formFocus_->setFocus();
 }
 
 void DisplayInteraction::ToggleHelp() {

@@ -83,6 +83,7 @@ class DisplayInteraction : public QObject {
   QPoint menuPoint_;  // where the menu was opened, for "Save the camera"
   bool fullScreen_ = false;
   QRect formGeometry_;  // the display's place in the form, for the way back
+  QPointer<QWidget> formFocus_;  // the form's focus before, given back on the way back
   bool helpShown_ = false;
   int dragChannel_ = -1;  // the zoomed camera being dragged, or -1
   QPoint dragFrom_;

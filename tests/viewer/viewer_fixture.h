@@ -51,6 +51,8 @@ class ViewerTest : public ::testing::Test {
   OrvixView& view() { return frame_->view(); }
 
   QTemporaryDir settingsDir_;
+  // Where the window saves snapshots: a folder of the test's own unless a test names another.
+  QString snapshotFolder_;
   std::unique_ptr<RunningRecorder> recorder_;
   std::unique_ptr<MainFrame> frame_;
 };
