@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -232,6 +233,9 @@ void DisplayInteraction::EnterFullScreen() {
   formFocus_ = view_.window()->focusWidget();
   window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   window->setFocusPolicy(Qt::StrongFocus);  // its keys: F11 and Esc bring the form back
+  // The screen the form is on, asked for outright as well: without a window manager to honour
+  // the full-screen state the window would keep the size it had.
+  if (const QScreen* screen = view_.window()->screen()) window->setGeometry(screen->geometry());
   window->showFullScreen();
   window->activateWindow();
   window->setFocus();
