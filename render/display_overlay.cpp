@@ -103,7 +103,7 @@ void DisplayOverlay::DrawHelp(QPainter& painter, const QSize& picture) {
     const QSize size(std::min(keyWidth + gap + textWidth + 2 * margin + 8, picture.width()),
                      std::min(lineHeight * static_cast<int>(help_.size()) + 2 * margin, picture.height()));
     helpImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    helpImage_.fill(QColor(0, 0, 0, 160));
+    helpImage_.fill(QColor(0, 0, 0, 215));
     QPainter help(&helpImage_);
     help.setFont(font);
     const QColor outline(ColourFromRef(kOutlineColour).rgb());
