@@ -48,6 +48,7 @@ void DisplayManager::DropPictureLocked() {
   borders_.Forget();
   font_ = QFont();
   rect_ = {};
+  pixelRatio_ = 1.0;
   showTitle_ = false;
   borderColour_ = 0xFFFFFF;
 }
@@ -93,6 +94,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   std::lock_guard lock(mutex_);
   window_ = window;
   rect_ = rect;
+  pixelRatio_ = 1.0;
   panes_.FitWindow(width, height);
   const int dotsPerInch = window->logicalDpiY();
   overlay_.SetDotsPerInch(dotsPerInch);
@@ -358,6 +360,12 @@ void DisplayManager::Paint(QPainter& painter) {
     painter.fillRect(painter.window(), Qt::blue);
     return;
   }
+  if (pixelRatio_ != 1.0) {
+    // One picture pixel to one screen pixel: the window's units are larger.
+    painter.drawImage(QRectF(0, 0, background_.width() / pixelRatio_, background_.height() / pixelRatio_),
+                      background_);
+    return;
+  }
   painter.drawImage(0, 0, background_);
 }
 
@@ -365,14 +373,21 @@ void DisplayManager::Repaint() {
   if (window_ != nullptr) window_->update();
 }
 
-void DisplayManager::WindowResized(int width, int height) {
+void DisplayManager::WindowResized(int width, int height, qreal pixelRatio) {
   std::lock_guard lock(mutex_);
   if (released_ || width <= 0 || height <= 0) return;
-  if (width == rect_.right - rect_.left && height == rect_.bottom - rect_.top) return;
-  rect_.right = rect_.left + width;
-  rect_.bottom = rect_.top + height;
-  panes_.Resize(width, height);
-  overlay_.SetPictureSize(width, height);
+  if (pixelRatio <= 0) pixelRatio = 1.0;
+  const int pictureWidth = static_cast<int>(std::lround(width * pixelRatio));
+  const int pictureHeight = static_cast<int>(std::lround(height * pixelRatio));
+  if (pictureWidth == rect_.right - rect_.left && pictureHeight == rect_.bottom - rect_.top &&
+      pixelRatio == pixelRatio_) {
+    return;
+  }
+  pixelRatio_ = pixelRatio;
+  rect_.right = rect_.left + pictureWidth;
+  rect_.bottom = rect_.top + pictureHeight;
+  panes_.Resize(pictureWidth, pictureHeight);
+  overlay_.SetPictureSize(pictureWidth, pictureHeight);
   PaintBackgroundLocked();
   RedrawLocked();
 }
@@ -431,7 +446,7 @@ DisplayManager::StampedPicture DisplayManager::StampedSnapshot() const {
 
 int DisplayManager::ChannelAt(int x, int y) const {
   std::lock_guard lock(mutex_);
-  const uint8_t pane = panes_.PaneAt(x, y);
+  const uint8_t pane = panes_.PaneAt(static_cast<int>(x * pixelRatio_), static_cast<int>(y * pixelRatio_));
   if (pane == PaneMap::kNoPane) return -1;
   const uint8_t channel = panes_.ChannelIn(pane);
   return channel == PaneMap::kNoPane ? -1 : channel;
@@ -444,6 +459,11 @@ QRect DisplayManager::PaneRectOf(int channel) const {
   const SplitLayout& layout = panes_.Current();
   if (pane == PaneMap::kNoPane || pane >= layout.paneCount || pane >= layout.panes.size()) return {};
   const PaneRect& r = layout.panes[pane];
+  if (pixelRatio_ != 1.0) {  // in the window's units
+    return QRectF(r.left / pixelRatio_, r.top / pixelRatio_, (r.right - r.left) / pixelRatio_,
+                  (r.bottom - r.top) / pixelRatio_)
+        .toRect();
+  }
   return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
 

@@ -148,9 +148,10 @@ class DisplayManager {
     DateTimeRecord time{};
   };
 
-  // Called by the window: paint, a new size (full screen and back), and the window going away.
+  // Called by the window: paint, a new size (full screen and back) or pixel ratio (a high-DPI
+  // screen: the picture is made at the screen's own pixels), and the window going away.
   void Paint(QPainter& painter);
-  void WindowResized(int width, int height);
+  void WindowResized(int width, int height, qreal pixelRatio);
   void WindowDestroyed();
 
   // Both return whether the picture was drawn (there is one), so the window must repaint.
@@ -197,6 +198,7 @@ class DisplayManager {
   BilinearStretcher stretcher_;
   BilinearStretcher paneStretcher_;  // zoomed panes: their own sizes, so stretcher_ keeps its taps
   std::array<PaneZoom, 4> zooms_{};
+  qreal pixelRatio_ = 1.0;  // picture pixels per window unit
   std::string lastRefusal_;
   std::string loggedRefusal_;  // the refusal told to the log last; cleared by a full reset
 };

@@ -32,7 +32,7 @@ void DisplayWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept();
 
 // Full screen and back: the picture is composed again at the new size.
 void DisplayWidget::resizeEvent(QResizeEvent* event) {
-  manager_.WindowResized(event->size().width(), event->size().height());
+  manager_.WindowResized(event->size().width(), event->size().height(), devicePixelRatioF());
 }
 
 }  // namespace orvix

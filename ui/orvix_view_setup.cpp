@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "ui/form_controls.h"
 #include "ui/operator_message.h"
 #include "ui/orvix_view.h"
+#include "ui/screen_skin.h"
 #include "ui/settings_file.h"
 #include "ui/skin_notify_event.h"
 #include "ui/version_text.h"
@@ -129,7 +131,15 @@ bool OrvixView::InitialUpdate() {
   CreateControls();
   interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
   ApplyLiveModeControls();
-  const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
+  const QString backgroundFile = QStringLiteral("viewersearch_bg.bmp");
+  QImage background;
+  // The background drawn for a high-DPI screen where there is one.
+  if (const int ratio = SkinPictureRatio(); ratio > 1) {
+    const QString sharper = SkinFileAtRatio(backgroundFile, ratio);
+    if (QFileInfo::exists(moduleFolder_ + QStringLiteral("img/") + sharper)) background = skin_.LoadBitmap(sharper);
+    if (!background.isNull()) background.setDevicePixelRatio(ratio);
+  }
+  if (background.isNull()) background = skin_.LoadBitmap(backgroundFile);
   form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
   // Without a sound device the output stays closed and sound is dropped; nothing else changes.
   if (options_.openAudio) session_.audio().Open();
