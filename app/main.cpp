@@ -39,6 +39,8 @@ orvix::cli::ProgramInfo ViewerProgram() {
       {"--settings", "FILE", "keep the recorder's address, port and user ID in FILE"},
       {"--verbose", "", "write the diagnostic log (orvix.* categories) to standard error"},
       {"--reconnect", "", "try a link lost without the operator asking again (as reconnect=1 in info.ini)"},
+      {"--snapshot-dir", "DIR", "save snapshots (Ctrl+S, Ctrl+Shift+S) in DIR; else the \"snapshots\"\n"
+                                "key of info.ini, else the pictures folder's Orvix"},
   };
   // The window toolkit's own options, read by it after ours.
   p.toolkitOptions = {"-platform", "-display", "-geometry", "-style", "-stylesheet", "-qwindowgeometry"};
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   if (!place.buildTree) options.programFolder = place.programFolder;
   options.settingsFile = place.settingsFile;
   options.reconnect = line.Has("--reconnect");
+  options.snapshotFolder = QString::fromLocal8Bit(line.Value("--snapshot-dir"));
   if (!ShowsWindows() && qEnvironmentVariableIsEmpty("ORVIX_QUIET")) {
     std::fprintf(stderr, "orvix: running without a display (offscreen); nothing will be shown.\n");
   }

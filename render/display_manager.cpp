@@ -54,6 +54,7 @@ void DisplayManager::DropPictureLocked() {
   borders_.Forget();
   font_ = QFont();
   rect_ = {};
+  pixelRatio_ = 1.0;
   showTitle_ = false;
   borderColour_ = 0xFFFFFF;
 }
@@ -99,6 +100,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   std::lock_guard lock(mutex_);
   window_ = window;
   rect_ = rect;
+  pixelRatio_ = 1.0;
   panes_.FitWindow(width, height);
   const int dotsPerInch = window->logicalDpiY();
   overlay_.SetDotsPerInch(dotsPerInch);
@@ -142,6 +144,7 @@ bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
   noVideoMark_ = false;
+  zooms_ = {};
   loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   ResetFrameLocked();
   return DrawLocked(0xFFFF);
@@ -228,14 +231,12 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
       // memory rows count from the bottom of the picture.
       for (int c = 0; c < 4; ++c) {
         if (panes_.PaneOf(c) == PaneMap::kNoPane) continue;
-        const bool left = c % 2 == 0;
-        const bool upper = c < 2;
-        StretchFrameLocked({left ? kHiddenColumns : width / 2, left ? width / 2 : width - kHiddenColumns,
-                            upper ? height / 2 : 0, upper ? height : height / 2});
+        StretchFrameLocked(ZoomedRegion(CameraRegionLocked(c, width, height), zooms_[static_cast<size_t>(c)]));
         break;
       }
     } else if (layoutNumber == 2) {
       StretchFrameLocked({0, width, 0, height});
+      StretchZoomedPanesLocked(width, height);
     }
   }
 
@@ -259,6 +260,7 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   }
   if (noVideoMark_) DrawNoVideoMarkLocked();
   if (!statisticsPicture_.isNull()) DrawStatisticsLocked();
+  if (overlay_.HasHelp()) overlay_.DrawHelp(painter_, background_.size());
   return true;
 }
 
@@ -336,6 +338,38 @@ void DisplayManager::DrawNoVideoMarkLocked() {
   painter_.setFont(markFont_);
   painter_.setPen(QColor::fromRgb(kNoVideoMarkColour));
   painter_.drawText(band, Qt::AlignCenter, QStringLiteral("NO VIDEO"));
+}
+
+FrameRegion DisplayManager::CameraRegionLocked(int channel, int width, int height) const {
+  // Channel c sits in quadrant c: 0 upper-left, 1 upper-right, 2 lower-left, 3 lower-right;
+  // memory rows count from the bottom of the picture. One pane hides the outer columns.
+  const int hidden = panes_.Layout() == 1 ? kHiddenColumns : 0;
+  const bool left = channel % 2 == 0;
+  const bool upper = channel < 2;
+  return {left ? hidden : width / 2, left ? width / 2 : width - hidden, upper ? height / 2 : 0,
+          upper ? height : height / 2};
+}
+
+void DisplayManager::StretchZoomedPanesLocked(int width, int height) {
+  const SplitLayout& layout = panes_.Current();
+  for (int c = 0; c < 4; ++c) {
+    const PaneZoom& zoom = zooms_[static_cast<size_t>(c)];
+    const uint8_t pane = panes_.PaneOf(c);
+    if (!zoom.Zoomed() || pane == PaneMap::kNoPane || pane >= layout.paneCount) continue;
+    const PaneRect& r = layout.panes[pane];
+    const int paneWidth = std::min<int>(r.right, background_.width()) - r.left;
+    const int paneHeight = std::min<int>(r.bottom, background_.height()) - r.top;
+    if (paneWidth <= 0 || paneHeight <= 0) continue;
+    const int stride = background_.bytesPerLine() / 4;
+    const Bgr24Frame frame{frameBuffer_.get(), ptrdiff_t{3} * frameHeader_.header.width};
+    const Rgb32Target target{PictureBitsLocked() + ptrdiff_t{r.top} * stride + r.left, stride, paneWidth,
+                             paneHeight};
+    paneStretcher_.Stretch(frame, ZoomedRegion(CameraRegionLocked(c, width, height), zoom), target);
+  }
+}
+
+void DisplayManager::RedrawLocked() {
+  if (DrawLocked(0xFFFF)) repaints_.Request();
 }
 
 void DisplayManager::StretchFrameLocked(const FrameRegion& region) {
@@ -416,11 +450,36 @@ void DisplayManager::Paint(QPainter& painter) {
     painter.fillRect(painter.window(), Qt::blue);
     return;
   }
+  if (pixelRatio_ != 1.0) {
+    // One picture pixel to one screen pixel: the window's units are larger.
+    painter.drawImage(QRectF(0, 0, background_.width() / pixelRatio_, background_.height() / pixelRatio_),
+                      background_);
+    return;
+  }
   painter.drawImage(0, 0, background_);
 }
 
 void DisplayManager::Repaint() {
   if (window_ != nullptr) window_->update();
+}
+
+void DisplayManager::WindowResized(int width, int height, qreal pixelRatio) {
+  std::lock_guard lock(mutex_);
+  if (released_ || width <= 0 || height <= 0) return;
+  if (pixelRatio <= 0) pixelRatio = 1.0;
+  const int pictureWidth = static_cast<int>(std::lround(width * pixelRatio));
+  const int pictureHeight = static_cast<int>(std::lround(height * pixelRatio));
+  if (pictureWidth == rect_.right - rect_.left && pictureHeight == rect_.bottom - rect_.top &&
+      pixelRatio == pixelRatio_) {
+    return;
+  }
+  pixelRatio_ = pixelRatio;
+  rect_.right = rect_.left + pictureWidth;
+  rect_.bottom = rect_.top + pictureHeight;
+  panes_.Resize(pictureWidth, pictureHeight);
+  overlay_.SetPictureSize(pictureWidth, pictureHeight);
+  PaintBackgroundLocked();
+  RedrawLocked();
 }
 
 void DisplayManager::WindowDestroyed() {
@@ -473,6 +532,89 @@ QImage DisplayManager::Snapshot() const {
 DisplayManager::StampedPicture DisplayManager::StampedSnapshot() const {
   std::lock_guard lock(mutex_);
   return {background_.copy(), drawnStamp_};
+}
+
+int DisplayManager::ChannelAt(int x, int y) const {
+  std::lock_guard lock(mutex_);
+  const uint8_t pane = panes_.PaneAt(static_cast<int>(x * pixelRatio_), static_cast<int>(y * pixelRatio_));
+  if (pane == PaneMap::kNoPane) return -1;
+  const uint8_t channel = panes_.ChannelIn(pane);
+  return channel == PaneMap::kNoPane ? -1 : channel;
+}
+
+QRect DisplayManager::PaneRectOf(int channel) const {
+  if (channel < 0 || channel >= kChannelCount) return {};
+  std::lock_guard lock(mutex_);
+  const uint8_t pane = panes_.PaneOf(channel);
+  const SplitLayout& layout = panes_.Current();
+  if (pane == PaneMap::kNoPane || pane >= layout.paneCount || pane >= layout.panes.size()) return {};
+  const PaneRect& r = layout.panes[pane];
+  if (pixelRatio_ != 1.0) {  // in the window's units
+    return QRectF(r.left / pixelRatio_, r.top / pixelRatio_, (r.right - r.left) / pixelRatio_,
+                  (r.bottom - r.top) / pixelRatio_)
+        .toRect();
+  }
+  return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+void DisplayManager::SetZoom(int channel, const PaneZoom& zoom) {
+  if (channel < 0 || channel >= static_cast<int>(zooms_.size())) return;
+  std::lock_guard lock(mutex_);
+  zooms_[static_cast<size_t>(channel)] = ZoomAround(zoom, zoom.factor, 0.5, 0.5);  // kept within bounds
+  RedrawLocked();
+}
+
+PaneZoom DisplayManager::ZoomOf(int channel) const {
+  if (channel < 0 || channel >= static_cast<int>(zooms_.size())) return {};
+  std::lock_guard lock(mutex_);
+  return zooms_[static_cast<size_t>(channel)];
+}
+
+void DisplayManager::ResetZooms() {
+  std::lock_guard lock(mutex_);
+  if (zooms_ == std::array<PaneZoom, 4>{}) return;
+  zooms_ = {};
+  RedrawLocked();
+}
+
+bool DisplayManager::AnyZoomed() const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(zooms_.begin(), zooms_.end(), [](const PaneZoom& z) { return z.Zoomed(); });
+}
+
+QImage DisplayManager::CameraPicture(int channel) const {
+  if (channel < 0 || channel >= 4) return {};
+  std::lock_guard lock(mutex_);
+  const int width = frameHeader_.header.width;
+  const int height = std::abs(frameHeader_.header.height);
+  if (!frameBuffer_ || width < 2 || height < 2) return {};
+  const int cameraWidth = width / 2;
+  const int cameraHeight = height / 2;
+  const int left = channel % 2 == 0 ? 0 : width / 2;
+  const int bottomRow = channel < 2 ? height / 2 : 0;  // memory rows count from the bottom
+  QImage picture(cameraWidth, cameraHeight, QImage::Format_RGB888);
+  if (picture.isNull()) {
+    qCWarning(lcRender) << "no memory for a" << cameraWidth << "x" << cameraHeight << "camera picture";
+    return {};
+  }
+  const size_t pitch = size_t{3} * static_cast<size_t>(width);
+  for (int y = 0; y < cameraHeight; ++y) {
+    const uint8_t* source = frameBuffer_.get() + static_cast<size_t>(bottomRow + cameraHeight - 1 - y) * pitch +
+                            size_t{3} * static_cast<size_t>(left);
+    uchar* out = picture.scanLine(y);
+    for (int x = 0; x < cameraWidth; ++x) {  // blue, green, red in memory; red first in the picture
+      out[3 * x] = source[3 * x + 2];
+      out[3 * x + 1] = source[3 * x + 1];
+      out[3 * x + 2] = source[3 * x];
+    }
+  }
+  return picture;
+}
+
+void DisplayManager::SetHelp(const QStringList& lines) {
+  std::lock_guard lock(mutex_);
+  overlay_.SetHelp(lines);
+  RedrawLocked();
 }
 
 std::string DisplayManager::LastRefusal() const {

@@ -40,6 +40,7 @@
 #include "render/display_overlay.h"
 #include "render/pane_borders.h"
 #include "render/pane_map.h"
+#include "render/pane_zoom.h"
 #include "render/repaint_poster.h"
 
 class QWidget;
@@ -130,6 +131,24 @@ class DisplayManager {
   std::string LastRefusal() const;
   BitmapInfo FrameHeader() const;
 
+  // Working with the video (window thread). Points are in the window's pixels; channel is the
+  // camera's quadrant of the frame (0..3).
+  // The camera shown at the point, or -1 where none is.
+  int ChannelAt(int x, int y) const;
+  // The pane the camera is shown in (empty when it is not shown).
+  QRect PaneRectOf(int channel) const;
+  // The camera's zoom; setting it redraws the newest frame, so a frozen or paused picture
+  // zooms too. A full reset (a new stream) sets every zoom back to the whole picture.
+  void SetZoom(int channel, const PaneZoom& zoom);
+  PaneZoom ZoomOf(int channel) const;
+  void ResetZooms();
+  bool AnyZoomed() const;
+  // The camera's part of the newest frame at the stream's own resolution, top row first,
+  // nothing written over it; null when there is no such part.
+  QImage CameraPicture(int channel) const;
+  // Lines shown in a box over the video until set empty (the shortcut help); redraws.
+  void SetHelp(const QStringList& lines);
+
   // The time stamp as shown: "YYYY/MM/DD hh:mm:ss".
   static QString StampText(const DateTimeRecord& time) { return DisplayOverlay::StampText(time); }
 
@@ -142,8 +161,10 @@ class DisplayManager {
     DateTimeRecord time{};
   };
 
-  // Called by the window: paint, and the window going away.
+  // Called by the window: paint, a new size (full screen and back) or pixel ratio (a high-DPI
+  // screen: the picture is made at the screen's own pixels), and the window going away.
   void Paint(QPainter& painter);
+  void WindowResized(int width, int height, qreal pixelRatio);
   void WindowDestroyed();
 
   // Both return whether the picture was drawn (there is one), so the window must repaint.
@@ -154,6 +175,11 @@ class DisplayManager {
   void DrawStatisticsLocked();
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
+  // The camera's region of the frame as the layout shows it whole.
+  FrameRegion CameraRegionLocked(int channel, int width, int height) const;
+  // Stretches each zoomed camera's part over its pane (four panes; one pane zooms as a whole).
+  void StretchZoomedPanesLocked(int width, int height);
+  void RedrawLocked();
   void ResetFrameLocked();
   // Refuses the frame for reason: kept for LastRefusal and told to the log when it differs
   // from the refusal told last.
@@ -190,6 +216,9 @@ class DisplayManager {
   std::unique_ptr<uint8_t[]> frameBuffer_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;
+  BilinearStretcher paneStretcher_;  // zoomed panes: their own sizes, so stretcher_ keeps its taps
+  std::array<PaneZoom, 4> zooms_{};
+  qreal pixelRatio_ = 1.0;  // picture pixels per window unit
   std::string lastRefusal_;
   std::string loggedRefusal_;  // the refusal told to the log last; cleared by a full reset
 };

@@ -1,6 +1,9 @@
 #include "render/display_overlay.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <QFontMetrics>
 
 #include "render/colour_ref.h"
 
@@ -14,6 +17,7 @@ constexpr int kStampPoints = 14;
 // The stamp's place: left 90, top 455, right 534, bottom 488 (one past), partly below a
 // 640 x 480 window; the text is aligned to its top, so it stays whole.
 constexpr QRect kStampRect(QPoint(90, 455), QPoint(534 - 1, 488 - 1));
+constexpr int kHelpPoints = 11;
 
 QFont ArialOfPoints(int points, int dotsPerInch) {
   QFont font(QStringLiteral("Arial"));
@@ -50,6 +54,7 @@ QString StampTextOfKey(const Title& key) {
 void DisplayOverlay::Forget() {
   for (PlacedText& title : titles_) title = PlacedText{};
   stamp_ = PlacedText{};
+  helpImage_ = QImage();
   fonts_ = {};
   fontsMade_ = 0;
   otherFont_ = QFont();
@@ -61,14 +66,72 @@ void DisplayOverlay::SetDotsPerInch(int dotsPerInch) {
   Forget();  // made for another resolution
 }
 
+void DisplayOverlay::SetPictureSize(int width, int height) {
+  if (width == pictureWidth_ && height == pictureHeight_) return;
+  pictureWidth_ = std::max(width, 1);
+  pictureHeight_ = std::max(height, 1);
+  Forget();  // made for another size
+}
+
+int DisplayOverlay::EffectiveDotsPerInch() const {
+  if (pictureHeight_ == kFormPictureHeight) return dotsPerInch_;
+  return std::max(1, static_cast<int>(static_cast<int64_t>(dotsPerInch_) * pictureHeight_ / kFormPictureHeight));
+}
+
+void DisplayOverlay::SetHelp(const QStringList& lines) {
+  if (lines == help_) return;
+  help_ = lines;
+  helpImage_ = QImage();
+}
+
+void DisplayOverlay::DrawHelp(QPainter& painter, const QSize& picture) {
+  if (help_.isEmpty()) return;
+  if (helpImage_.isNull()) {
+    const QFont& font = Font(kHelpPoints);
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
+    // Two columns: the text before a tab, then the rest.
+    int keyWidth = 0;
+    int textWidth = 0;
+    for (const QString& line : help_) {
+      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+      keyWidth = std::max(keyWidth, metrics.horizontalAdvance(line.left(tab < 0 ? 0 : tab)));
+      textWidth = std::max(textWidth, metrics.horizontalAdvance(tab < 0 ? line : line.mid(tab + 1)));
+    }
+    const int margin = lineHeight / 2;
+    const int gap = lineHeight;
+    const QSize size(std::min(keyWidth + gap + textWidth + 2 * margin + 8, picture.width()),
+                     std::min(lineHeight * static_cast<int>(help_.size()) + 2 * margin, picture.height()));
+    helpImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    helpImage_.fill(QColor(0, 0, 0, 215));
+    QPainter help(&helpImage_);
+    help.setFont(font);
+    const QColor outline(ColourFromRef(kOutlineColour).rgb());
+    const QColor text(ColourFromRef(kTextColour).rgb());
+    for (qsizetype i = 0; i < help_.size(); ++i) {
+      const QString& line = help_[i];
+      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+      const int top = margin + static_cast<int>(i) * lineHeight;
+      if (tab >= 0) {
+        DrawOutlinedText(help, line.left(tab), TextPlacement::kLeftTop, outline, text,
+                         QRect(margin, top, keyWidth + 8, lineHeight));
+      }
+      DrawOutlinedText(help, tab < 0 ? line : line.mid(tab + 1), TextPlacement::kLeftTop, outline, text,
+                       QRect(margin + keyWidth + gap, top, size.width() - keyWidth - gap - 2 * margin + 8, lineHeight));
+    }
+  }
+  painter.drawImage((picture.width() - helpImage_.width()) / 2, (picture.height() - helpImage_.height()) / 2,
+                    helpImage_);
+}
+
 const QFont& DisplayOverlay::Font(int points) {
   if (points < 0 || points > kMaxFontPoints) {
-    otherFont_ = ArialOfPoints(points, dotsPerInch_);
+    otherFont_ = ArialOfPoints(points, EffectiveDotsPerInch());
     return otherFont_;
   }
   const auto i = static_cast<size_t>(points);
   if ((fontsMade_ & (1u << i)) == 0) {
-    fonts_[i] = ArialOfPoints(points, dotsPerInch_);
+    fonts_[i] = ArialOfPoints(points, EffectiveDotsPerInch());
     fontsMade_ |= 1u << i;
   }
   return fonts_[i];
@@ -101,8 +164,15 @@ void DisplayOverlay::DrawTitle(QPainter& painter, int channel, const Title& titl
 }
 
 void DisplayOverlay::DrawStamp(QPainter& painter, const DateTimeRecord& time) {
+  QRect place = kStampRect;
+  if (pictureWidth_ != kFormPictureWidth || pictureHeight_ != kFormPictureHeight) {
+    place = QRect(QPoint(kStampRect.left() * pictureWidth_ / kFormPictureWidth,
+                         kStampRect.top() * pictureHeight_ / kFormPictureHeight),
+                  QPoint((kStampRect.right() + 1) * pictureWidth_ / kFormPictureWidth - 1,
+                         (kStampRect.bottom() + 1) * pictureHeight_ / kFormPictureHeight - 1));
+  }
   DrawText(painter, stamp_, StampKey(time), StampTextOfKey, TextPlacement::kCentreTop,
-           kStampPoints, kStampRect);
+           kStampPoints, place);
 }
 
 QString DisplayOverlay::StampText(const DateTimeRecord& t) {

@@ -12,9 +12,11 @@
 #include <cstdint>
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "wire/date_time_record.h"
 #include "render/outlined_text.h"
@@ -34,6 +36,13 @@ class DisplayOverlay {
   void Forget();
   // The window's vertical resolution, which the fonts' pixel sizes follow.
   void SetDotsPerInch(int dotsPerInch);
+  // The picture's size: a picture larger than the form's 640 x 480 (full screen) gets its
+  // texts and the stamp's place scaled with its height and width.
+  void SetPictureSize(int width, int height);
+  // Lines shown in a box at the picture's centre while not empty (the shortcut help).
+  void SetHelp(const QStringList& lines);
+  bool HasHelp() const { return !help_.isEmpty(); }
+  void DrawHelp(QPainter& painter, const QSize& picture);
 
   // Writes a channel's title at the top left of its pane in points-sized type.
   void DrawTitle(QPainter& painter, int channel, const Title& title, const PaneRect& pane,
@@ -58,6 +67,8 @@ class DisplayOverlay {
     OutlinedTextCache::Placed placed;
   };
   static constexpr int kMaxFontPoints = 16;
+  static constexpr int kFormPictureWidth = 640;
+  static constexpr int kFormPictureHeight = 480;
 
   // Draws the text that textOf makes of key, from its kept picture while nothing it depends
   // on has changed.
@@ -65,7 +76,13 @@ class DisplayOverlay {
                 TextPlacement placement, int points, const QRect& rect);
   const QFont& Font(int points);
 
+  int EffectiveDotsPerInch() const;
+
   int dotsPerInch_ = 96;
+  int pictureWidth_ = kFormPictureWidth;
+  int pictureHeight_ = kFormPictureHeight;
+  QStringList help_;
+  QImage helpImage_;  // help_ drawn, made again when the lines or the size change
   std::array<QFont, kMaxFontPoints + 1> fonts_{};  // Arial by size in points, made when needed
   uint32_t fontsMade_ = 0;                         // bit p: fonts_[p] is made
   QFont otherFont_;                                // a size beyond fonts_

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "render/display_manager.h"
 
@@ -28,5 +29,10 @@ void DisplayWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void DisplayWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void DisplayWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+// Full screen and back: the picture is composed again at the new size.
+void DisplayWidget::resizeEvent(QResizeEvent* event) {
+  manager_.WindowResized(event->size().width(), event->size().height(), devicePixelRatioF());
+}
 
 }  // namespace orvix

@@ -28,6 +28,17 @@ void PaneMap::FitWindow(int width, int height) {
   LayoutPanes(layouts_, width, height);
 }
 
+void PaneMap::Resize(int width, int height) { LayoutPanes(layouts_, width, height); }
+
+uint8_t PaneMap::PaneAt(int x, int y) const {
+  const SplitLayout& layout = Current();
+  for (int pane = 0; pane < layout.paneCount && pane < static_cast<int>(layout.panes.size()); ++pane) {
+    const PaneRect& r = layout.panes[static_cast<size_t>(pane)];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<uint8_t>(pane);
+  }
+  return kNoPane;
+}
+
 uint32_t PaneMap::Assign(int layout, const uint8_t* channels) {
   layout_ = layout;
   Empty();

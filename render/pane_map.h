@@ -24,6 +24,11 @@ class PaneMap {
   // Layout 4 with channel i in pane i, and the rectangles of every layout for a window of
   // width x height pixels.
   void FitWindow(int width, int height);
+  // The rectangles of every layout for a window now width x height pixels; the layout and the
+  // channels in its panes stay.
+  void Resize(int width, int height);
+  // The pane of the current layout whose rectangle holds the point, or kNoPane.
+  uint8_t PaneAt(int x, int y) const;
   // Takes LayoutChannelCount(layout) channel numbers for the panes of layout in order (0xFF or
   // any number without a channel record leaves a pane empty); returns the mask of the
   // channels placed.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of the viewer from the real program: builds it, runs it on a
 # virtual X display against the recorder simulator, operates it with xdotool and saves the
-# window as docs/viewer-live-2x2.png, docs/viewer-live-1up.png and docs/viewer-playback.png.
+# window as docs/viewer-live-2x2.png, docs/viewer-live-1up.png, docs/viewer-zoomed.png,
+# docs/viewer-shortcuts.png and docs/viewer-playback.png.
 #
 #   bash scripts/screenshots.sh            # builds Release into build/ (ORVIX_BUILD_DIR to change)
 set -euo pipefail
@@ -45,6 +46,19 @@ sleep 0.5
 driver_click "${RECT_CHANNEL3[@]}"
 sleep 2
 save viewer-live-1up.png
+
+# Four cameras again by a double-click on the video, camera 1 zoomed by the wheel around a point
+# of its picture, then the shortcut help (F1) over the whole picture.
+xdotool mousemove --sync $((WIN_X + 14 + 320)) $((WIN_Y + 48 + 240)) click --repeat 2 --delay 60 1
+sleep 1
+xdotool mousemove --sync $((WIN_X + 14 + 120)) $((WIN_Y + 48 + 90)) click 4 click 4 click 4 click 4 click 4
+sleep 1
+save viewer-zoomed.png
+xdotool key Escape
+xdotool mousemove --sync $((WIN_X + 440)) $((WIN_Y + 40)) key F1
+sleep 1
+save viewer-shortcuts.png
+xdotool key F1
 
 driver_click "${RECT_SEARCH[@]}"
 sleep 1

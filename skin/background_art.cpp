@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "skin/art_canvas.h"
 #include "skin/glyphs.h"
 #include "skin/palette.h"
 #include "skin/skin_catalogue.h"
@@ -132,10 +133,9 @@ void BottomPanel(QPainter& p) {
 
 }  // namespace
 
-QImage DrawBackground() {
+QImage DrawBackground(qreal ratio) {
   const QRect form = SkinRect(kWholeForm);
-  QImage image(form.isEmpty() ? QSize(kFormWidth, kFormHeight) : form.size(),
-               QImage::Format_RGB32);
+  QImage image = ArtCanvas(form.isEmpty() ? QSize(kFormWidth, kFormHeight) : form.size(), QImage::Format_RGB32, ratio);
   image.fill(kBase);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

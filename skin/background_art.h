@@ -7,6 +7,6 @@
 namespace orvix::skin {
 
 // RGB32, opaque.
-QImage DrawBackground();
+QImage DrawBackground(qreal ratio = 1.0);
 
 }  // namespace orvix::skin

@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "skin/art_canvas.h"
+
 #include "skin/glyphs.h"
 #include "skin/palette.h"
 
@@ -52,8 +54,8 @@ void DrawCaptioned(QPainter& p, const ButtonArt& button, const QRectF& face,
 
 }  // namespace
 
-QImage DrawButtonFace(const ButtonArt& button, Face face, QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+QImage DrawButtonFace(const ButtonArt& button, Face face, QSize size, qreal ratio) {
+  QImage image = ArtCanvas(size, QImage::Format_ARGB32_Premultiplied, ratio);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -62,7 +64,7 @@ QImage DrawButtonFace(const ButtonArt& button, Face face, QSize size) {
   const FaceColours c = ColoursOf(face);
   // A pressed face sinks by one pixel so the press is felt, not only seen.
   const double sink = face == Face::Down ? 1.0 : 0.0;
-  const QRectF outline = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF outline = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient fill(outline.topLeft(), outline.bottomLeft());
   fill.setColorAt(0.0, c.top);
   fill.setColorAt(1.0, c.bottom);

@@ -9,6 +9,6 @@
 namespace orvix::skin {
 
 // Premultiplied ARGB of the given size; transparent around the face.
-QImage DrawButtonFace(const ButtonArt& button, Face face, QSize size);
+QImage DrawButtonFace(const ButtonArt& button, Face face, QSize size, qreal ratio = 1.0);
 
 }  // namespace orvix::skin

@@ -2,12 +2,13 @@
 
 #include <QPainter>
 
+#include "skin/art_canvas.h"
 #include "skin/palette.h"
 
 namespace orvix::skin {
 
-QImage DrawTrack(QSize size, bool played) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+QImage DrawTrack(QSize size, bool played, qreal ratio) {
+  QImage image = ArtCanvas(size, QImage::Format_ARGB32_Premultiplied, ratio);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -19,8 +20,8 @@ QImage DrawTrack(QSize size, bool played) {
   return image;
 }
 
-QImage DrawThumb(int side, bool active) {
-  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+QImage DrawThumb(int side, bool active, qreal ratio) {
+  QImage image = ArtCanvas(QSize(side, side), QImage::Format_ARGB32_Premultiplied, ratio);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

@@ -8,7 +8,7 @@
 namespace orvix::skin {
 
 // Premultiplied ARGB; transparent around the groove and the thumb.
-QImage DrawTrack(QSize size, bool played);
-QImage DrawThumb(int side, bool active);
+QImage DrawTrack(QSize size, bool played, qreal ratio = 1.0);
+QImage DrawThumb(int side, bool active, qreal ratio = 1.0);
 
 }  // namespace orvix::skin

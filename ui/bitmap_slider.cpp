@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "skinlib/skin_image.h"
+#include "ui/screen_skin.h"
 #include "ui/skin_notify_event.h"
 
 namespace orvix {
@@ -17,20 +17,21 @@ BitmapSlider::BitmapSlider(int controlId, QWidget* parent)
 }
 
 void BitmapSlider::SetTrackImages(const QString& active, const QString& normal) {
-  trackNormal_ = LoadSkinPicture(normal);
-  trackActive_ = LoadSkinPicture(active);
-  trackWidth_ = trackNormal_.width();
-  trackHeight_ = trackNormal_.height();
+  trackNormal_ = LoadSkinPictureForScreen(normal);
+  trackActive_ = LoadSkinPictureForScreen(active);
+  // In the form's units, whatever the pictures' pixels.
+  trackWidth_ = static_cast<int>(trackNormal_.deviceIndependentSize().width());
+  trackHeight_ = static_cast<int>(trackNormal_.deviceIndependentSize().height());
   resize(trackWidth_, trackHeight_);
   trackSet_ = true;
   update();
 }
 
 void BitmapSlider::SetThumbImages(const QString& active, const QString& normal) {
-  thumbNormal_ = LoadSkinPicture(normal);
-  thumbActive_ = LoadSkinPicture(active);
-  thumbWidth_ = thumbNormal_.width();
-  thumbHeight_ = thumbNormal_.height();
+  thumbNormal_ = LoadSkinPictureForScreen(normal);
+  thumbActive_ = LoadSkinPictureForScreen(active);
+  thumbWidth_ = static_cast<int>(thumbNormal_.deviceIndependentSize().width());
+  thumbHeight_ = static_cast<int>(thumbNormal_.deviceIndependentSize().height());
   thumbSet_ = true;
   update();
 }
@@ -77,8 +78,12 @@ void BitmapSlider::paintEvent(QPaintEvent*) {
   const int c = PosToPixel(Geometry(), position_);
   if (trackSet_) {
     if (active_ && !trackActive_.isNull()) {
-      p.drawImage(QPoint(c, 0), trackNormal_, QRect(c, 0, trackWidth_ - c, trackHeight_));
-      p.drawImage(QPoint(0, 0), trackActive_, QRect(0, 0, c, trackHeight_));
+      // Source rectangles are in the pictures' own pixels.
+      const qreal r = trackNormal_.devicePixelRatio();
+      const qreal ra = trackActive_.devicePixelRatio();
+      p.drawImage(QRectF(c, 0, trackWidth_ - c, trackHeight_), trackNormal_,
+                  QRectF(c * r, 0, (trackWidth_ - c) * r, trackHeight_ * r));
+      p.drawImage(QRectF(0, 0, c, trackHeight_), trackActive_, QRectF(0, 0, c * ra, trackHeight_ * ra));
     } else {
       p.drawImage(0, 0, trackNormal_);
     }

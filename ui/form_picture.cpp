@@ -1,6 +1,10 @@
 #include "ui/form_picture.h"
 
 #include <QFont>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
 #include <QPainter>
 
 #include "render/outlined_text.h"
@@ -21,7 +25,13 @@ void DrawLabelText(QPainter& painter, const QString& text, int style, QPoint top
 }
 
 FormPicture::FormPicture(std::function<void(const QRect&)> repaint)
-    : picture_(kWidth, kHeight, QImage::Format_RGB32), repaint_(std::move(repaint)) {
+    : ratio_(std::max<qreal>(1.0, qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0)),
+      picture_(static_cast<int>(std::lround(kWidth * ratio_)), static_cast<int>(std::lround(kHeight * ratio_)),
+               QImage::Format_RGB32),
+      repaint_(std::move(repaint)) {
+  // On a high-DPI screen the picture has the screen's pixels and everything is drawn into it in
+  // the form's own units: the texts come out at the screen's resolution.
+  picture_.setDevicePixelRatio(ratio_);
   picture_.fill(Qt::black);
 }
 
@@ -29,6 +39,10 @@ void FormPicture::InitialPaint(const QImage& background, const QString& versionT
   {
     std::lock_guard guard(lock_);
     QPainter painter(&picture_);
+    // A background drawn for a lower ratio than the screen's is stretched smoothly.
+    if (!background.isNull() && background.devicePixelRatio() < ratio_) {
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
     if (!background.isNull()) painter.drawImage(0, 0, background);
     DrawLabelText(painter, versionText, 2, versionArea.topLeft(), QColor(kVersionColour), QColor(kOutlineColour));
   }
@@ -57,6 +71,12 @@ void FormPicture::ClearArea(const QRect& area) {
 
 void FormPicture::Paint(QPainter& painter, const QRect& exposed) const {
   std::lock_guard guard(lock_);
+  if (ratio_ != 1.0) {
+    const QRectF source(exposed.x() * ratio_, exposed.y() * ratio_, exposed.width() * ratio_,
+                        exposed.height() * ratio_);
+    painter.drawImage(QRectF(exposed), picture_, source);
+    return;
+  }
   painter.drawImage(exposed, picture_, exposed);
 }
 

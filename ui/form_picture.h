@@ -1,5 +1,5 @@
 #pragma once
-// The form's picture: one 880 x 660 off-screen image holding the skin background, the version
+// The form's picture: one 880 x 660 off-screen image (in form units; its pixels are the screen's) holding the skin background, the version
 // text and the outlined labels. Label operations draw into it and then repaint only their own
 // area of the window; a paint copies the exposed part in one step.
 //
@@ -48,6 +48,7 @@ class FormPicture {
 
  private:
   mutable std::mutex lock_;
+  qreal ratio_;  // picture pixels per form unit: the screen's device pixel ratio
   QImage picture_;
   std::function<void(const QRect&)> repaint_;
 };

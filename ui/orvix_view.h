@@ -35,6 +35,7 @@
 #include "session/session.h"
 #include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
+#include "ui/display_interaction.h"
 #include "ui/form_picture.h"
 #include "ui/search_date_check.h"
 #include "ui/settings_writer.h"
@@ -62,6 +63,9 @@ class OrvixView : public QWidget {
     std::function<std::chrono::steady_clock::time_point()> clock;
     // How often the watchdog looks at the pictures shown.
     std::chrono::milliseconds watchdogTick{250};
+    // Where snapshots go; "" = the "snapshots" key of the settings file, else the pictures
+    // folder's Orvix.
+    QString snapshotFolder;
   };
 
   explicit OrvixView(const Options& options, QWidget* parent = nullptr);
@@ -103,6 +107,8 @@ class OrvixView : public QWidget {
   DisplayManager& display() { return display_; }
   WidgetViewOperations& operations() { return operations_; }
   QImage FormSnapshot() const { return form_.Snapshot(); }
+  // The operator's work on the video itself (null until InitialUpdate placed the display).
+  DisplayInteraction* interaction() const { return interaction_.get(); }
   // Stops the connection and its threads at once (the window is going away); safe to repeat.
   void Shutdown();
   // True while a timed step (entering search, Exit, the connection's reset) is under way.
@@ -130,6 +136,9 @@ class OrvixView : public QWidget {
   void CreateControls();
   void CreateButton(int id, int skinIndex, const QString& stem, bool downWhenDisabled);
   void HighlightGroup(int controlId, int imageIndex);
+  QString ChooseSnapshotFolder() const;
+  // A shortcut key meant for the form, run; false when the key is not one.
+  bool RunShortcut(QObject* watched, const QKeyEvent& key);
 
   // Live mode commands.
   void SelectChannel(int id);
@@ -223,6 +232,7 @@ class OrvixView : public QWidget {
   QString statusBeforeNoVideo_;
   QTimer statisticsTimer_;
   StatisticsSample statisticsBefore_;  // the status "NO VIDEO" replaced, given back when it clears
+  std::unique_ptr<DisplayInteraction> interaction_;
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;
   std::deque<std::function<void()>> deferred_;

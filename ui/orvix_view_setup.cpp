@@ -4,18 +4,20 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
+#include <QStandardPaths>
 #include <QWindow>
 
 #include "media/qt_audio_device.h"
 #include "ui/form_controls.h"
 #include "ui/operator_message.h"
 #include "ui/orvix_view.h"
+#include "ui/screen_skin.h"
 #include "ui/settings_file.h"
 #include "ui/skin_notify_event.h"
 #include "ui/version_text.h"
@@ -72,9 +74,6 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
   connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
   connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
-  auto* statistics = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
-  statistics->setContext(Qt::WindowShortcut);
-  connect(statistics, &QShortcut::activated, this, [this] { ToggleStatistics(); });
   Connection::LinkEvents events;
   events.ready = [this] { WatchVideo(true); };
   events.failed = [this](const std::string&) { WatchVideo(false); };
@@ -92,6 +91,7 @@ OrvixView::~OrvixView() {
 void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  if (interaction_) interaction_->LeaveFullScreen();
   viewStep_.stop();
   watchdogTimer_.stop();
   statisticsTimer_.stop();
@@ -142,8 +142,17 @@ bool OrvixView::InitialUpdate() {
   if (!LoadSkinAndSettings()) return false;
   CreateControls();
   ReadStayUpSettings();
+  interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
   ApplyLiveModeControls();
-  const QImage background = skin_.LoadBitmap(QStringLiteral("viewersearch_bg.bmp"));
+  const QString backgroundFile = QStringLiteral("viewersearch_bg.bmp");
+  QImage background;
+  // The background drawn for a high-DPI screen where there is one.
+  if (const int ratio = SkinPictureRatio(); ratio > 1) {
+    const QString sharper = SkinFileAtRatio(backgroundFile, ratio);
+    if (QFileInfo::exists(moduleFolder_ + QStringLiteral("img/") + sharper)) background = skin_.LoadBitmap(sharper);
+    if (!background.isNull()) background.setDevicePixelRatio(ratio);
+  }
+  if (background.isNull()) background = skin_.LoadBitmap(backgroundFile);
   form_.InitialPaint(background, versionText_, areas_[skin::kVersion]);
   // Without a sound device the output stays closed and sound is dropped; nothing else changes.
   if (options_.openAudio) session_.audio().Open();
@@ -336,11 +345,32 @@ bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::KeyPress && RunShortcut(watched, *static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::FocusIn) {
     const int id = watched->objectName().toInt();
     if (id >= control::kYearEdit && id <= control::kSecondEdit) focusedDateEdit_ = id;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool OrvixView::RunShortcut(QObject* watched, const QKeyEvent& key) {
+  if (interaction_ == nullptr || shutDown_) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  // Keys for this form only (the form, its frame, or the video alone on the screen), and none
+  // from an edit: typing there keeps every key.
+  if (target == nullptr || qobject_cast<QLineEdit*>(target) != nullptr) return false;
+  if (target != this && target != window() && target != display_.Window() && !isAncestorOf(target)) return false;
+  const Shortcut* shortcut = FindShortcut(key);
+  if (shortcut == nullptr) return false;
+  // A held key repeats: a command runs once per press.
+  if (!key.isAutoRepeat()) interaction_->Run(*shortcut);
+  return true;
+}
+
+QString OrvixView::ChooseSnapshotFolder() const {
+  if (!options_.snapshotFolder.isEmpty()) return options_.snapshotFolder;
+  if (QString folder = ReadSnapshotFolder(settingsPath_); !folder.isEmpty()) return folder;
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(QStringLiteral("Orvix"));
 }
 
 void OrvixView::HighlightGroup(int controlId, int imageIndex) {

@@ -1,5 +1,6 @@
 #include "ui/settings_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
@@ -47,6 +48,26 @@ StayUpSettings ReadStayUpSettings(const QString& path) {
   }
   settings.reconnect = ReadValue(file, "reconnect").trimmed() == QLatin1String("1");
   return settings;
+}
+
+QString ReadSnapshotFolder(const QString& path) {
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) return {};  // told once already by the connect settings
+  const QVariant value = file.value(QStringLiteral("%1/snapshots").arg(kSection));
+  if (value.typeId() != QMetaType::QStringList) return value.toString().trimmed();
+  // A folder name with commas comes back as a list whose parts lost their spaces: the line as
+  // the operator wrote it is read instead.
+  QFile raw(path);
+  if (!raw.open(QIODevice::ReadOnly | QIODevice::Text)) return value.toStringList().join(',');
+  bool inSection = false;
+  while (!raw.atEnd()) {
+    const QString line = QString::fromUtf8(raw.readLine()).trimmed();
+    if (line.startsWith('[')) inSection = line == QStringLiteral("[%1]").arg(kSection);
+    if (!inSection) continue;
+    const qsizetype equals = line.indexOf('=');
+    if (equals > 0 && line.left(equals).trimmed() == QLatin1String("snapshots")) return line.mid(equals + 1).trimmed();
+  }
+  return value.toStringList().join(',');
 }
 
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings) {

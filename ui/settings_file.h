@@ -30,6 +30,9 @@ inline constexpr int kMaxWatchdogSeconds = 3600;
 ConnectSettings ReadConnectSettings(const QString& path);
 StayUpSettings ReadStayUpSettings(const QString& path);// True when the file was written.
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings);
+// The folder snapshots go to (key "snapshots" of the same section), "" when the file names none.
+// Only read: the program never writes this key.
+QString ReadSnapshotFolder(const QString& path);
 // Why the file could not be written, judged without writing it ("" when nothing stands in the
 // way): the path is a folder, the file is read-only, or its folder is missing or read-only
 // (the file is rewritten beside a lock file in that folder).

@@ -1,5 +1,7 @@
 #include "ui/skin_button.h"
 
+#include "ui/screen_skin.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <utility>
@@ -12,7 +14,7 @@ namespace {
 
 void LoadSlot(QImage& slot, const QString& path) {
   if (!slot.isNull() || path.isEmpty()) return;
-  slot = LoadSkinPicture(path);
+  slot = LoadSkinPictureForScreen(path);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ void SkinButton::ShowStateImage(int index) {
 }
 
 QSize SkinButton::sizeHint() const {
-  return normal_.isNull() ? QSize(16, 16) : normal_.size();
+  return normal_.isNull() ? QSize(16, 16) : normal_.deviceIndependentSize().toSize();
 }
 
 int SkinButton::StateFromFlags() const {

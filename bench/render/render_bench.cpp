@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <QApplication>
+#include <QWidget>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -25,6 +26,7 @@ extern "C" {
 #include "bench/render/h264_decode_timer.h"
 #include "render/color_converter.h"
 #include "render/display_manager.h"
+#include "render/pane_zoom.h"
 
 namespace orvix::bench {
 namespace {
@@ -178,6 +180,32 @@ void DisplayTable(double converterMs) {
       std::printf("%-36s %9.3f\n", label, ms);
     }
   }
+
+  // Full screen: the same stretch path fills a 1920x1080 picture; and a camera zoomed 8x,
+  // whose pane is stretched a second time from its part of the frame.
+  std::printf("\nFull screen: the display at 1920x1080 (ms per frame)\n");
+  std::vector<uint32_t> screen(1920 * 1080);
+  for (FrameRegion region : {FrameRegion{352, 700, 240, 480}, FrameRegion{0, kWidth, 0, kHeight}}) {
+    char label[48];
+    std::snprintf(label, sizeof label, "  stretch %dx%d to 1920x1080", region.xTo - region.xFrom,
+                  region.rowTo - region.rowFrom);
+    std::printf("%-36s %9.3f\n", label, BestMillisecondsPerCall([&] {
+                  stretcher.Stretch({copy.data(), 3 * kWidth}, region, {screen.data(), 1920, 1920, 1080});
+                }, 20));
+  }
+  QWidget* displayWindow = display.Window();
+  displayWindow->show();
+  displayWindow->resize(1920, 1080);
+  QCoreApplication::processEvents();
+  for (int layout : {1, 2}) {
+    display.SetLayout(layout, layout == 1 ? &single : four);
+    char label[48];
+    std::snprintf(label, sizeof label, "SubmitFrame + Draw, layout %d", layout);
+    std::printf("%-36s %9.3f\n", label, BestMillisecondsPerCall([&] { display.Draw(display.SubmitFrame(fields, time)); }, 20));
+  }
+  display.SetZoom(0, ZoomAround({}, PaneZoom::kMaxFactor, 0.5, 0.5));
+  std::printf("%-36s %9.3f\n", "  the same, one pane zoomed 8x",
+              BestMillisecondsPerCall([&] { display.Draw(display.SubmitFrame(fields, time)); }, 20));
 }
 
 }  // namespace

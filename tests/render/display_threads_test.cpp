@@ -52,6 +52,42 @@ TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
   EXPECT_GT(checked, 0);
 }
 
+// The window thread zooms, shows the help, resizes the window and takes cameras' pictures while
+// frames arrive: a camera's picture is always of one frame.
+TEST(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
+  DisplayManager display;
+  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
+  const uint8_t channels[4] = {0, 1, 2, 3};
+  display.SetLayout(2, channels);
+  QWidget* window = display.Window();
+  window->show();
+  const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
+  const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
+
+  std::atomic<bool> done{false};
+  std::thread decoder([&] {
+    for (int i = 0; i < 300; ++i) {
+      const test::MarkedFrame& f = i % 2 == 0 ? red : blue;
+      display.Draw(display.SubmitFrame(f.header, f.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
+    }
+    done = true;
+  });
+  for (int i = 0; !done || i < 20; ++i) {
+    display.SetZoom(i % 4, ZoomAround({}, 1.0 + i % 8, 0.3, 0.6));
+    if (i % 5 == 0) display.SetHelp(i % 10 == 0 ? QStringList{"F1\tShortcuts"} : QStringList{});
+    if (i % 9 == 0) window->resize(i % 18 == 0 ? 800 : 640, i % 18 == 0 ? 600 : 480);
+    EXPECT_GE(display.ChannelAt(100, 100), 0);
+    QCoreApplication::processEvents();
+    const QImage camera = display.CameraPicture(i % 4);
+    ASSERT_EQ(camera.size(), QSize(352, 240));
+    const test::Rgb first = test::At(camera, 0, 0);
+    ASSERT_TRUE(test::At(camera, 351, 239) == first) << "one frame, not two";
+  }
+  decoder.join();
+  display.ResetZooms();
+  EXPECT_FALSE(display.AnyZoomed());
+}
+
 // Counts what the window thread is handed: calls and custom events queued for objects that are
 // not windows (the display's repaint requests), and the paints of one widget.
 class HandOverCounter : public QObject {

@@ -93,6 +93,21 @@ TEST(SettingsFile, WrittenValuesReadBackAndThePasswordIsNeverThere) {
   EXPECT_EQ(ReadConnectSettings(dir.filePath("missing.ini")).ip, "");
 }
 
+TEST(SettingsFile, TheSnapshotFolderIsReadAndKeptWhenTheConnectSettingsAreWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("info.ini");
+  EXPECT_EQ(ReadSnapshotFolder(path), "") << "no file: the default folder";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[system]\nip=10.0.0.1\nsnapshots=/srv/stills, north gate \n");
+  file.close();
+  EXPECT_EQ(ReadSnapshotFolder(path), "/srv/stills, north gate");
+  // Exit writes the address, port and ID; the operator's folder stays.
+  ASSERT_TRUE(WriteConnectSettings(path, {"10.0.0.2", "9000", "admin"}));
+  EXPECT_EQ(ReadSnapshotFolder(path), "/srv/stills, north gate");
+  EXPECT_EQ(ReadConnectSettings(path).ip, "10.0.0.2");
+}
+
 TEST(SettingsFile, HostileFilesReadSafely) {
   QTemporaryDir dir;
   const struct {

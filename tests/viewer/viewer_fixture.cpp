@@ -46,6 +46,7 @@ void ViewerTest::StartViewer(const recorder::RecorderOptions& options) {
   o.searchPause = std::chrono::milliseconds(100);
   o.exitPause = std::chrono::milliseconds(0);
   o.clock = clock_;
+  o.snapshotFolder = snapshotFolder_.isEmpty() ? settingsDir_.filePath("snapshots") : snapshotFolder_;
   frame_ = std::make_unique<MainFrame>(o);
   ASSERT_TRUE(frame_->view().InitialUpdate());
   frame_->show();

@@ -55,6 +55,8 @@ class ViewerTest : public ::testing::Test {
   // The clock the form's watchdog and reconnect read; none: the steady clock.
   std::function<std::chrono::steady_clock::time_point()> clock_;
   QTemporaryDir settingsDir_;
+  // Where the window saves snapshots: a folder of the test's own unless a test names another.
+  QString snapshotFolder_;
   std::unique_ptr<RunningRecorder> recorder_;
   std::unique_ptr<MainFrame> frame_;
 };

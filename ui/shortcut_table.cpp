@@ -1,0 +1,67 @@
+#include "ui/shortcut_table.h"
+
+#include <array>
+
+#include "ui/form_controls.h"
+
+namespace orvix {
+namespace {
+
+constexpr Qt::KeyboardModifiers kNoModifier = Qt::NoModifier;
+constexpr QKeyCombination Key(Qt::Key key, Qt::KeyboardModifiers modifiers = kNoModifier) {
+  return QKeyCombination(modifiers, key);
+}
+
+// A channel group is chosen by its first camera's button: the same group request, and in one
+// pane the group's first camera.
+const std::array kShortcuts = {
+    Shortcut{Key(Qt::Key_1), "1", "Cameras 1-4", control::kFirstChannel},
+    Shortcut{Key(Qt::Key_2), "2", "Cameras 5-8", control::kFirstChannel + 4},
+    Shortcut{Key(Qt::Key_3), "3", "Cameras 9-12", control::kFirstChannel + 8},
+    Shortcut{Key(Qt::Key_4), "4", "Cameras 13-16", control::kFirstChannel + 12},
+    Shortcut{Key(Qt::Key_1, Qt::ControlModifier), "Ctrl+1", "One camera", control::kSplit1},
+    Shortcut{Key(Qt::Key_4, Qt::ControlModifier), "Ctrl+4", "Four cameras", control::kSplit4},
+    Shortcut{Key(Qt::Key_F), "F", "Freeze", control::kFreeze},
+    Shortcut{Key(Qt::Key_U), "U", "Unfreeze", control::kUnfreeze},
+    Shortcut{Key(Qt::Key_L), "L", "Live", control::kLive},
+    Shortcut{Key(Qt::Key_S), "S", "Search", control::kSearch},
+    Shortcut{Key(Qt::Key_Space), "Space", "Play / Pause", 0, VideoAction::kPlayPause},
+    Shortcut{Key(Qt::Key_M), "M", "Audio on / off", control::kAudioCheck},
+    Shortcut{Key(Qt::Key_O, Qt::ControlModifier), "Ctrl+O", "Connect", control::kConnect},
+    Shortcut{Key(Qt::Key_D, Qt::ControlModifier), "Ctrl+D", "Disconnect", control::kDisconnect},
+    Shortcut{Key(Qt::Key_F11), "F11", "Full screen", 0, VideoAction::kFullScreen},
+    Shortcut{Key(Qt::Key_Escape), "Esc", "Leave full screen / reset zoom", 0, VideoAction::kEscape, false},
+    Shortcut{Key(Qt::Key_0), "0", "Reset zoom", 0, VideoAction::kResetZoom},
+    Shortcut{Key(Qt::Key_S, Qt::ControlModifier), "Ctrl+S", "Save the display", 0, VideoAction::kSnapshotDisplay},
+    Shortcut{Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier), "Ctrl+Shift+S", "Save the camera", 0,
+             VideoAction::kSnapshotCamera},
+    Shortcut{Key(Qt::Key_I, Qt::ControlModifier), "Ctrl+I", "Stream statistics", 0, VideoAction::kStatistics},
+    Shortcut{Key(Qt::Key_F1), "F1", "Shortcuts", 0, VideoAction::kHelp},
+};
+
+}  // namespace
+
+std::span<const Shortcut> Shortcuts() { return kShortcuts; }
+
+const Shortcut* FindShortcut(const QKeyEvent& key) {
+  // The keypad is the same key to the operator; Shift with a letter still names the letter.
+  const Qt::KeyboardModifiers modifiers =
+      key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  for (const Shortcut& s : kShortcuts) {
+    if (s.keys.key() == key.key() && s.keys.keyboardModifiers() == modifiers) return &s;
+  }
+  return nullptr;
+}
+
+QStringList ShortcutHelpLines() {
+  QStringList lines;
+  for (const Shortcut& s : kShortcuts) {
+    lines << QString::fromLatin1(s.keyText) + QLatin1Char('\t') + QString::fromLatin1(s.what);
+  }
+  lines << QStringLiteral("Wheel\tZoom the camera, drag to move");
+  lines << QStringLiteral("Double-click\tOne camera / four cameras");
+  lines << QStringLiteral("Right button\tThe menu");
+  return lines;
+}
+
+}  // namespace orvix

@@ -1,0 +1,46 @@
+#pragma once
+// The form's keyboard shortcuts, in one table: each key runs either a command of the form (as
+// a click on its control would, so the key of a disabled control does nothing) or an action on
+// the video itself. The context menu on the video and the help the F1 key shows are made from
+// the same table, so a new row is all a new shortcut needs.
+//
+// The keys work while the focus is anywhere in the form but in an edit, where they are the
+// edit's own; the debug key is not in the table and keeps its own meaning.
+
+#include <QKeyCombination>
+#include <QKeyEvent>
+#include <QStringList>
+
+#include <span>
+
+namespace orvix {
+
+// What the video itself does for a shortcut.
+enum class VideoAction {
+  kNone,              // the row runs a command of the form
+  kPlayPause,         // Play, or Pause while playing
+  kFullScreen,        // the video alone on the whole screen, and back
+  kEscape,            // out of full screen, else the zoom back to the whole picture, else no help
+  kResetZoom,         // every pane back to the whole picture
+  kSnapshotDisplay,   // the video as shown, titles and stamp included
+  kSnapshotCamera,    // the camera under the cursor at the stream's own resolution
+  kHelp,              // the list of shortcuts over the video, and away again
+  kStatistics,        // the stream statistics over the video, and away again
+};
+
+struct Shortcut {
+  QKeyCombination keys;
+  const char* keyText;  // the key as the help, the menu and the README name it
+  const char* what;
+  int command = 0;      // the control whose click the key stands for, or 0
+  VideoAction action = VideoAction::kNone;
+  bool inMenu = true;   // listed in the context menu
+};
+
+std::span<const Shortcut> Shortcuts();
+// The row for a key press, or null; keypad digits count as the digits.
+const Shortcut* FindShortcut(const QKeyEvent& key);
+// One line per row, "key<tab>what", for the help over the video, and the mouse's part.
+QStringList ShortcutHelpLines();
+
+}  // namespace orvix
