@@ -267,6 +267,7 @@ class OrvixView : public QWidget {
   ExportAnswers exportAnswers_;
   std::chrono::steady_clock::time_point exportPhaseStarted_{};
   uint64_t exportDrainRecords_ = 0;
+  uint64_t exportPictures_ = 0;  // written at the last look
   QTimer exportTimer_;
   QPointer<QProgressDialog> exportProgress_;
   bool recording_ = false;

@@ -147,6 +147,7 @@ void OrvixView::LookAtExport() {
     case ExportPhase::kSearching:
       if (state_.searchPositionReady.load()) {
         exporter_->Arm();
+        exportPictures_ = 0;
         Play();
         exporting_ = ExportPhase::kPlaying;
         exportPhaseStarted_ = now;
@@ -163,8 +164,12 @@ void OrvixView::LookAtExport() {
         exportDrainRecords_ = session_.decoder().Totals().records;
         return;
       }
-      if (p.pictures > 0) exportPhaseStarted_ = std::max(exportPhaseStarted_, now - std::chrono::milliseconds(20));
-      if (now - exportPhaseStarted_ > kStallLimit) EndExport(false);
+      if (p.pictures != exportPictures_) {
+        exportPictures_ = p.pictures;
+        exportPhaseStarted_ = now;  // the stall limit counts from the last picture written
+      } else if (now - exportPhaseStarted_ > kStallLimit) {
+        EndExport(false);
+      }
       return;
     case ExportPhase::kDraining: {
       const uint64_t records = session_.decoder().Totals().records;
