@@ -140,6 +140,8 @@ void OrvixView::LookAtExport() {
   }
   if (p.failed) return EndExport(false, QString::fromStdString(exporter_->Error()));
   if (state_.channelCount.load() == 0) return EndExport(false, QStringLiteral("the link was lost"));
+  // Live pressed during the export: the stream is no longer the span's.
+  if (!searchModeShown_) return EndExport(false, QStringLiteral("search mode was left"));
   const QString status = qobject_cast<QLabel*>(Control(control::kStatusText))
                              ? qobject_cast<QLabel*>(Control(control::kStatusText))->text()
                              : QString();
@@ -199,10 +201,10 @@ void OrvixView::EndExport(bool cancelled, const QString& failure) {
   std::shared_ptr<ClipExporter> exporter = std::move(exporter_);
   const ClipExporter::Progress p = exporter->progress();
   // Paused where the export ended: the last moment written is searched again, so Play goes on
-  // from there.
-  Pause();
-  Send(BuildEmptyRequest(REQ_PLAY_STOP));
-  if (state_.channelCount.load() != 0) {
+  // from there. Not when the form has left search mode or lost its link meanwhile.
+  if (searchModeShown_ && state_.channelCount.load() != 0) {
+    Pause();
+    Send(BuildEmptyRequest(REQ_PLAY_STOP));
     const DateTimeRecord at = p.last.value_or(exportAnswers_.from);
     uint32_t date = 0, time = 0;
     PackDateTime(session_.clock().ToRecorderTime(at), date, time);

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       "the group as the display shows them, or one camera at its own size. Times are shown times,\n"
       "as the form shows them (the recorder's zone and daylight saving).",
       {{"--from", "\"YYYY-MM-DD HH:MM:SS\"", "the first moment to export"},
-       {"--to", "\"YYYY-MM-DD HH:MM:SS\"", "the last moment to export"},
+       {"--to", "\"YYYY-MM-DD HH:MM:SS\"", "the moment the span ends (pictures from then on are left out)"},
        {"--channel", "N", "one camera, 1..16, at its own size"},
        {"--group", "G", "the four cameras of group 1..4 (default 1)"},
        {"--no-stamp", "", "leave the shown time out of the pictures"},
