@@ -115,13 +115,19 @@ bool Mp4Writer::Open(const std::string& path, const Settings& settings) {
 bool Mp4Writer::Write(const uint8_t* bgr, int stride, int64_t place) {
   if (!IsOpen()) return false;
   int rc = av_frame_make_writable(frame_);
-  if (rc < 0) return Fail("picture buffer", rc);
+  if (rc < 0) {
+    Fail("picture buffer", rc);
+    Abandon();
+    return false;
+  }
   const uint8_t* source[1] = {bgr};
   const int strides[1] = {stride};
   sws_scale(scaler_, source, strides, 0, settings_.height, frame_->data, frame_->linesize);
   frame_->pts = place;
-  if ((rc = avcodec_send_frame(codec_, frame_)) < 0) return Fail("encoding a picture", rc);
-  return Drain(false);
+  const bool ok = (rc = avcodec_send_frame(codec_, frame_)) < 0 ? Fail("encoding a picture", rc) : Drain(false);
+  // A file that could not take a picture is not whole and never will be: it goes at once.
+  if (!ok) Abandon();
+  return ok;
 }
 
 bool Mp4Writer::Drain(bool flushing) {

@@ -50,6 +50,7 @@ class Mp4Writer {
   bool Open(const std::string& path, const Settings& settings);
   // One picture of 24-bit blue-green-red rows, top row first, `stride` bytes apart, the size
   // Open was given; at `place` 90 kHz ticks after the file's start (later than the one before).
+  // False when the picture could not be written (Error says why): the file is dropped then.
   bool Write(const uint8_t* bgr, int stride, int64_t place);
   // Drains the encoder, writes the index and renames the file to `finalPath` (the path Open
   // was given, or another name such as one that says the file is partial). False, with the
