@@ -74,7 +74,7 @@ void DecodeThread::Run() {
     uint32_t length = 0;
     if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_, &arrivalNanos_)) {
       DecodeRecord(recordBuffer_.get(), length);
-      if (decodes_) PaceWait(pacer_.waitMs(), [this] { return Running(); });
+      if (decodes_ && paced_.load(std::memory_order_relaxed)) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
     }
     event_.WaitFor(kWaitSlice);
@@ -132,6 +132,7 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
   } else {
     pacer_.Frame(timeStamp, state_.frameTicks.load(), state_.frameTicks.load() == kFrameTicksPal);
   }
+  streamStamp_ = timeStamp;
   streamLength += ExtractPayload(record, length, decodeBuffer_.get() + streamLength, kDecodeBufferSize - streamLength);
 
   if (!decoder_) {
@@ -190,7 +191,7 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   // groups of pictures ahead of the one shown.
   const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
-  if (presenter_) presenter_->Present(frame, shown);
+  if (presenter_) presenter_->PresentStamped(frame, shown, streamStamp_);
   if (statistics_ && arrivalNanos_ != 0) {
     StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(StreamStatistics::NowNanos() - arrivalNanos_));
     StreamStatistics::Add(statistics_->delayedPictures, 1);

@@ -72,6 +72,11 @@ class DecodeThread : public DecodeWorker {
   // Where decode times and arrival-to-screen delays are added up; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
 
+  // Off: pictures are decoded as fast as the records come, with no wait for their time stamps
+  // (an export plays the recording through as fast as it can be decoded). On by default; may
+  // be switched from any thread.
+  void SetPaced(bool paced) { paced_.store(paced, std::memory_order_relaxed); }
+
   void Start() override;
   void Stop() override;
   bool IsRunning() const override { return thread_.joinable(); }
@@ -106,6 +111,7 @@ class DecodeThread : public DecodeWorker {
   RecorderClock& clock_;
   RequestSender& sender_;
   DateTimeRecord streamTime_{};  // the stream time of the record being decoded
+  uint32_t streamStamp_ = 0;     // and its 90 kHz time stamp
   int64_t arrivalNanos_ = 0;     // and when it arrived
   StreamStatistics* statistics_ = nullptr;
   FramePresenter* presenter_ = nullptr;
@@ -124,6 +130,7 @@ class DecodeThread : public DecodeWorker {
   LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};
+  std::atomic<bool> paced_{true};
   std::thread thread_;
   std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0};
 };

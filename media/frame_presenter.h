@@ -2,6 +2,8 @@
 // Where the decode thread hands each composed frame: the display manager in the viewer and
 // in orvix-snap, a recorder of frames in tests.
 
+#include <cstdint>
+
 #include "wire/date_time_record.h"
 #include "render/composed_frame.h"
 
@@ -13,6 +15,12 @@ class FramePresenter {
   // On the decode thread. The frame's parts are the converter's field images, valid during
   // this call only: a presenter that keeps the picture copies it.
   virtual void Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) = 0;
+  // The same with the record's own 90 kHz time stamp, for a presenter that keeps the
+  // recorder's timing (the exporter); the others need only the shown time.
+  virtual void PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) {
+    (void)timeStamp;
+    Present(frame, shownTime);
+  }
 };
 
 }  // namespace orvix

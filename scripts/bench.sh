@@ -6,7 +6,7 @@
 #
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
-#                    [--stall-repeats 5]
+#                    [--stall-repeats 5] [--export-seconds 60]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
@@ -23,6 +23,7 @@ viewer_repeats=20
 live_frames=1000
 live_minutes=0.5
 stall_repeats=5
+export_seconds=60
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -33,6 +34,7 @@ while [ $# -gt 0 ]; do
     --live-frames) live_frames="$2"; shift 2 ;;
     --live-minutes) live_minutes="$2"; shift 2 ;;
     --stall-repeats) stall_repeats="$2"; shift 2 ;;
+    --export-seconds) export_seconds="$2"; shift 2 ;;
     -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -41,7 +43,7 @@ bin="$build/bin"
 logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
-         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder)
+         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -89,6 +91,7 @@ else
 fi
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
 run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
+run export "$bin/orvix_export_bench" --seconds "$export_seconds"
 echo
 echo "=== program"
 bash bench/program/program_vs_player.sh --build-dir "$build" --seconds "$program_seconds" 2>&1 | tee "$logs/program.txt"
@@ -200,6 +203,19 @@ fi
 if [ -s "$logs/event_loop.txt" ]; then
   v=$(awk '/^event loop longest stall, ms / { print $NF }' "$logs/event_loop.txt")
   row "event loop longest stall, ms" "$v" ms "goal, ms" 50 "$(ratio "$v" 50)" "< 50 ms" "$(verdict "$v" "<" 50)"
+fi
+
+# Export speed as a multiple of real time, beside the bare decode and the encoder alone.
+if [ -s "$logs/export.txt" ]; then
+  v=$(figure export export_group_x 3); p=$(figure export export_group_x 6)
+  row "export NTSC group, x real time" "$v" x "bare libavcodec decode, x real time" "$p" "$(ratio "$v" "$p")" \
+    ">= 3x real time" "$(verdict "$v" ">=" 3)"
+  v=$(figure export export_group_vs_encoder_x 3); p=$(figure export export_group_vs_encoder_x 6)
+  row "export NTSC group, x real time" "$v" x "encoder alone 704x480, x real time" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  v=$(figure export export_camera_x 3); p=$(figure export export_camera_vs_encoder_x 6)
+  g=$(figure export export_group_x 3)
+  row "export one camera, x real time" "$v" x "encoder alone 352x240, x real time" "$p" "$(ratio "$v" "$p")" \
+    "faster than the group" "$(verdict "$(ratio "$v" "$g")" ">=" 1)"
 fi
 
 # The whole program beside ffplay.

@@ -25,9 +25,10 @@ deb=$(ls "$build"/orvix_*.deb)
 echo "package: $deb"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in usr/bin/orvix usr/bin/orvix-recorder usr/bin/orvix-probe usr/bin/orvix-snap \
+for path in usr/bin/orvix usr/bin/orvix-recorder usr/bin/orvix-probe usr/bin/orvix-snap usr/bin/orvix-export \
             usr/share/man/man1/orvix.1.gz usr/share/man/man1/orvix-recorder.1.gz \
             usr/share/man/man1/orvix-probe.1.gz usr/share/man/man1/orvix-snap.1.gz \
+            usr/share/man/man1/orvix-export.1.gz \
             usr/share/doc/orvix/copyright usr/share/doc/orvix/changelog.gz \
             usr/share/applications/orvix.desktop usr/share/icons/hicolor/scalable/apps/orvix.svg \
             usr/lib/orvix/skin/libOrvixSkinDll.so usr/lib/orvix/skin/img/connect_nor.bmp; do
@@ -45,7 +46,7 @@ version=$("$bin/orvix" --version)
 [ "$version" = "orvix $(sed -nE 's/^project\(orvix VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)" ] ||
   fail "orvix --version printed \"$version\""
 "$bin/orvix-recorder" --help | grep -q "^Usage: orvix-recorder" || fail "orvix-recorder --help"
-for page in orvix orvix-recorder orvix-probe orvix-snap; do
+for page in orvix orvix-recorder orvix-probe orvix-snap orvix-export; do
   zcat "$root/installed/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH" || fail "the man page of $page"
 done
 # The installed viewer finds its skin in its private folder and keeps its settings in the

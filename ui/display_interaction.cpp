@@ -127,6 +127,8 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kSnapshotCamera: return SaveCameraSnapshot();
     case VideoAction::kHelp: return ToggleHelp();
     case VideoAction::kStatistics: return view_.ToggleStatistics();
+    case VideoAction::kExport: return view_.StartExport();
+    case VideoAction::kRecordLive: return view_.ToggleLiveRecording();
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QWidget>
 #include <QTimer>
@@ -28,7 +29,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "exporter/clip_exporter.h"
+#include "exporter/export_tap.h"
 #include "media/audio_device.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
@@ -36,6 +40,7 @@
 #include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
 #include "ui/display_interaction.h"
+#include "ui/export_dialog.h"
 #include "ui/form_picture.h"
 #include "ui/search_date_check.h"
 #include "ui/settings_writer.h"
@@ -123,6 +128,27 @@ class OrvixView : public QWidget {
   void ToggleStatistics();
   bool StatisticsShown() const { return statisticsTimer_.isActive(); }
 
+  // Video export. In search mode, "Export..." (Ctrl+E) asks for the span, the cameras and the
+  // file, then plays the span as fast as it decodes into the file while the display shows it,
+  // with a progress dialog that can cancel; the form ends paused at the last moment exported.
+  // The encoding runs on the decode thread and the file is finished on a thread of its own.
+  void StartExport();
+  // The same with the answers given: false (nothing started) outside search mode, without a
+  // link, or while an export or a recording runs.
+  bool StartExport(const ExportAnswers& answers);
+  void CancelExport();
+  bool ExportRunning() const { return exporting_ != ExportPhase::kIdle || finishing_; }
+  // In live mode, Ctrl+R starts recording the live stream to a file (a red "REC" mark on the
+  // display meanwhile) and stops it.
+  void ToggleLiveRecording();
+  bool LiveRecording() const { return recording_; }
+  // The file written by the last export or recording, or why none was ("" before any).
+  QString LastExportOutcome() const { return lastExportOutcome_; }
+  QProgressDialog* ExportProgress() const { return exportProgress_; }
+  QLabel* RecordingMark() const { return recMark_; }
+  // The folder files go to unless the operator names another: Movies/Orvix.
+  static QString DefaultExportFolder();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -182,11 +208,21 @@ class OrvixView : public QWidget {
   void KeepFormForReconnect();
   void RestoreFormAfterReconnect();
   SkinButton* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
+  // Export and recording.
+  enum class ExportPhase { kIdle, kSearching, kPlaying, kDraining };
+  void LookAtExport();
+  void EndExport(bool cancelled, const QString& failure = {});
+  // Finishes (or, with an empty path, abandons) the exporter on the finishing thread and tells
+  // the outcome on the window thread.
+  void FinishExporter(std::shared_ptr<ClipExporter> exporter, const std::string& path);
+  std::shared_ptr<ClipExporter> MakeExporter(const std::string& path, int camera);
+  void StopLiveRecording();
 
   Options options_;
   DisplayManager display_;
   WidgetViewOperations operations_;
   DisplayPresenter presenter_;
+  ExportTap tap_;  // the session's presenter: the display, and the exporter while one runs
   std::unique_ptr<AudioDevice> ownAudioDevice_;
   Session session_;
   // The session's view state and connection, named as the commands use them.
@@ -236,6 +272,20 @@ class OrvixView : public QWidget {
   QTimer viewStep_;  // the pause before a timed step of the form's own
   std::function<void()> pendingViewStep_;
   std::deque<std::function<void()>> deferred_;
+  std::shared_ptr<ClipExporter> exporter_;
+  ExportPhase exporting_ = ExportPhase::kIdle;
+  ExportAnswers exportAnswers_;
+  std::chrono::steady_clock::time_point exportPhaseStarted_{};
+  uint64_t exportDrainRecords_ = 0;
+  uint64_t exportPictures_ = 0;  // written at the last look
+  QTimer exportTimer_;
+  QPointer<QProgressDialog> exportProgress_;
+  bool recording_ = false;
+  QLabel* recMark_ = nullptr;
+  QString lastExportOutcome_;
+  // Finishes one file at a time; joined before the next one and when the window goes.
+  std::thread finisher_;
+  bool finishing_ = false;
 };
 
 }  // namespace orvix

@@ -51,7 +51,8 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
       options_(options),
       operations_(*this, display_),
       presenter_(display_),
-      session_(operations_, {&presenter_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr,
+      tap_(presenter_),
+      session_(operations_, {&tap_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr,
                              options.pauses, {false, options.clock, {}, std::chrono::milliseconds(200)}}),
       state_(session_.state()),
       connection_(session_.connection()),
@@ -74,6 +75,8 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
   connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
   connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
+  exportTimer_.setInterval(20);
+  connect(&exportTimer_, &QTimer::timeout, this, [this] { LookAtExport(); });
   Connection::LinkEvents events;
   events.ready = [this] { WatchVideo(true); };
   events.failed = [this](const std::string&) { WatchVideo(false); };
@@ -95,6 +98,7 @@ void OrvixView::Shutdown() {
   viewStep_.stop();
   watchdogTimer_.stop();
   statisticsTimer_.stop();
+  exportTimer_.stop();
   pendingViewStep_ = nullptr;
   deferred_.clear();
   // No retry may start on a window that is going.
@@ -103,6 +107,12 @@ void OrvixView::Shutdown() {
   // threads; then the display and the sound device may go.
   connection_.Disconnect();
   connection_.Shutdown();
+  // An export or recording under way is dropped (its file is not whole); one being finished
+  // is let finish.
+  tap_.Attach(nullptr);
+  if (exporter_) exporter_->Abandon();
+  exporter_.reset();
+  if (finisher_.joinable()) finisher_.join();
   session_.audio().Reset();
   display_.Release();
 }

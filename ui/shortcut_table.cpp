@@ -36,6 +36,8 @@ const std::array kShortcuts = {
     Shortcut{Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier), "Ctrl+Shift+S", "Save the camera", 0,
              VideoAction::kSnapshotCamera},
     Shortcut{Key(Qt::Key_I, Qt::ControlModifier), "Ctrl+I", "Stream statistics", 0, VideoAction::kStatistics},
+    Shortcut{Key(Qt::Key_E, Qt::ControlModifier), "Ctrl+E", "Export...", 0, VideoAction::kExport},
+    Shortcut{Key(Qt::Key_R, Qt::ControlModifier), "Ctrl+R", "Record live on / off", 0, VideoAction::kRecordLive},
     Shortcut{Key(Qt::Key_F1), "F1", "Shortcuts", 0, VideoAction::kHelp},
 };
 

@@ -26,6 +26,8 @@ enum class VideoAction {
   kSnapshotCamera,    // the camera under the cursor at the stream's own resolution
   kHelp,              // the list of shortcuts over the video, and away again
   kStatistics,        // the stream statistics over the video, and away again
+  kExport,            // a span of the recording into a video file (search mode)
+  kRecordLive,        // the live stream into a video file, started and stopped
 };
 
 struct Shortcut {

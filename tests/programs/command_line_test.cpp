@@ -88,6 +88,9 @@ TEST(ProgramCommandLines, HelpVersionUnknownOptionAndBadValue) {
       {"orvix-probe", ORVIX_PROBE_PROGRAM, {"127.0.0.1", "abc", "--user", "admin"}, "PORT"},
       {"orvix-snap", ORVIX_SNAP_PROGRAM, {"127.0.0.1", "9000", "--out", "picture.xyz"}, "--out"},
       {"orvix-soak", ORVIX_SOAK_PROGRAM, {"--cycles", "abc"}, "--cycles"},
+      {"orvix-export", ORVIX_EXPORT_PROGRAM,
+       {"127.0.0.1", "9000", "--from", "2026-02-30 10:00:00", "--to", "2026-03-01 10:00:00", "--out", "a.mp4"},
+       "--from"},
   };
   const QString version = QString::fromLatin1(cli::ProjectVersion());
   for (const ProgramCase& p : programs) {

@@ -132,7 +132,9 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
        },
        {}},
       {"Search Time", searchTime, searchAt},
-      {"Play after a result: one play start", play, {"REQ_PLAY_START at={at} group=1"}},
+      // Playback starts at once: the first key frame's go-ahead may reach the recorder before
+      // the closing fence (go-aheads have a test of their own).
+      {"Play after a result: one play start", play, {"REQ_PLAY_START at={at} group=1"}, Span::kLinked, true},
       {"channel 1, playing: its group",
        [&] {
          ASSERT_TRUE(WaitForPictures(5));
@@ -182,7 +184,7 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
       {"Connect a third time", connect, loginChain, Span::kConnecting},
       {"Search", [&] { Click(control::kSearch); }, {"REQ_LIVE_STOP"}},
       {"Search Time", searchTime, searchAt},
-      {"Play", play, {"REQ_PLAY_START at={at} group=0"}},
+      {"Play", play, {"REQ_PLAY_START at={at} group=0"}, Span::kLinked, true},
       {"Disconnect, playing",
        [&] {
          ASSERT_TRUE(WaitForPictures(3));

@@ -1,0 +1,189 @@
+#include "exporter/clip_exporter.h"
+
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+
+#include "media/media_log.h"
+#include "render/display_overlay.h"
+#include "wire/calendar.h"
+
+namespace orvix {
+namespace {
+
+// The display writes its 14-point stamp (19 pixels at 96 dots per inch) at row 455 of a
+// 480-row window; the exported picture keeps those proportions at its own height.
+constexpr int kStampPixelsPer480 = 19;
+constexpr int kStampTopPer480 = 455;
+
+std::string CreationTime(const DateTimeRecord& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+bool Before(const DateTimeRecord& a, const DateTimeRecord& b) { return SecondsFromRecord(a) < SecondsFromRecord(b); }
+
+}  // namespace
+
+std::string ExportTitle(const std::array<CameraTitle, kTitleCount>& titles, int camera) {
+  std::string out;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (camera != ClipExporter::kWholeGroup && static_cast<int>(i) != camera) continue;
+    const auto& t = titles[i];
+    size_t n = 0;
+    while (n < t.size() && t[n] != u'\0') ++n;
+    const std::string text = QString::fromUtf16(t.data(), static_cast<qsizetype>(n)).toStdString();
+    if (text.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += text;
+  }
+  return out;
+}
+
+ClipExporter::ClipExporter(const Settings& settings) : settings_(settings) {}
+
+ClipExporter::~ClipExporter() { Abandon(); }
+
+void ClipExporter::SetTitles(const std::array<CameraTitle, kTitleCount>& titles) {
+  std::lock_guard guard(lock_);
+  if (progress_.pictures == 0) title_ = ExportTitle(titles, settings_.camera);
+}
+
+void ClipExporter::Arm() {
+  std::lock_guard guard(lock_);
+  armed_ = true;
+}
+
+void ClipExporter::Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) {
+  // Without the record's stamp the pictures follow one another a frame apart.
+  syntheticStamp_ += settings_.frameTicks;
+  PresentStamped(frame, shownTime, syntheticStamp_);
+}
+
+void ClipExporter::PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) {
+  {
+    std::lock_guard guard(lock_);
+    if (armed_) WriteLocked(frame, shownTime, timeStamp);
+  }
+  if (settings_.next) settings_.next->PresentStamped(frame, shownTime, timeStamp);
+}
+
+void ClipExporter::WriteLocked(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) {
+  if (settings_.to && !Before(shownTime, *settings_.to)) progress_.pastEnd = true;
+  if (closed_ || progress_.failed || progress_.pastEnd) return;
+  if (settings_.from && Before(shownTime, *settings_.from)) return;
+  if (!Compose(frame, shownTime) || !(writer_.IsOpen() || OpenFor(shownTime))) return;
+  const int64_t place = timeline_.Place(SecondsFromRecord(shownTime), timeStamp);
+  if (!writer_.Write(picture_.constBits(), static_cast<int>(picture_.bytesPerLine()), place)) {
+    progress_.failed = true;
+    error_ = writer_.Error();
+    writer_.Abandon();
+    return;
+  }
+  ++progress_.pictures;
+  if (!progress_.first) progress_.first = shownTime;
+  progress_.last = shownTime;
+  progress_.lastPlace = place;
+}
+
+bool ClipExporter::Compose(const ComposedFrame& frame, const DateTimeRecord& shownTime) {
+  const int width = frame.header.header.width, height = frame.header.header.height;
+  if (width <= 0 || height <= 0 || frame.Bytes() != Bgr24FrameBytes(frame.header.header)) return false;
+  const bool one = settings_.camera != kWholeGroup;
+  // Even sizes only: the encoder halves the colour planes.
+  const int outWidth = (one ? width / 2 : width) & ~1;
+  const int outHeight = (one ? height / 2 : height) & ~1;
+  const int left = one ? (settings_.camera % 2) * (width / 2) : 0;
+  const int top = one ? (settings_.camera / 2) * (height / 2) : 0;
+  if (outWidth <= 0 || outHeight <= 0) return false;
+  if (picture_.isNull()) {
+    picture_ = QImage(outWidth, outHeight, QImage::Format_BGR888);
+    if (picture_.isNull()) return false;
+    progress_.width = outWidth;
+    progress_.height = outHeight;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(8, outHeight * kStampPixelsPer480 / 480));
+    stampFont_ = font;
+  } else if (picture_.width() != outWidth || picture_.height() != outHeight) {
+    // A file holds pictures of one size: another group's or standard's pictures are left out.
+    if (!warnedSize_) {
+      warnedSize_ = true;
+      qCWarning(lcMedia) << "export: pictures of" << outWidth << "x" << outHeight << "left out of a file of"
+                         << picture_.width() << "x" << picture_.height();
+    }
+    return false;
+  }
+  // The frame is bottom-up: row y from the top is row height - 1 - y in memory, which lies in
+  // the first part or the second (the parts split between whole rows).
+  const size_t rowBytes = size_t{3} * static_cast<size_t>(width);
+  for (int y = 0; y < outHeight; ++y) {
+    const size_t offset = static_cast<size_t>(height - 1 - (top + y)) * rowBytes;
+    const uint8_t* row = offset < frame.firstBytes ? frame.first + offset : frame.second + (offset - frame.firstBytes);
+    std::memcpy(picture_.scanLine(y), row + size_t{3} * static_cast<size_t>(left), size_t{3} * outWidth);
+  }
+  if (settings_.stamp) Stamp(shownTime);
+  return true;
+}
+
+void ClipExporter::Stamp(const DateTimeRecord& shownTime) {
+  const int h = picture_.height();
+  const QRect place(0, h * kStampTopPer480 / 480 - (h < 480 ? 2 : 0), picture_.width(), h);
+  const OutlinedTextCache::Placed text =
+      texts_.Place(stampFont_, DisplayOverlay::StampText(shownTime), TextPlacement::kCentreTop, QColor(Qt::black),
+                   QColor(Qt::white), place);
+  QPainter painter(&picture_);
+  painter.drawImage(text.topLeft, text.image);
+}
+
+bool ClipExporter::OpenFor(const DateTimeRecord& shownTime) {
+  Mp4Writer::Settings s;
+  s.width = picture_.width();
+  s.height = picture_.height();
+  s.frameTicks = settings_.frameTicks;
+  s.title = title_;
+  s.creationTime = CreationTime(shownTime);
+  if (writer_.Open(settings_.path, s)) return true;
+  progress_.failed = true;
+  error_ = writer_.Error();
+  return false;
+}
+
+bool ClipExporter::Finish(const std::string& finalPath) {
+  std::lock_guard guard(lock_);
+  closed_ = true;
+  if (progress_.failed) return false;
+  if (!writer_.IsOpen()) {
+    error_ = "no picture in the span";
+    return false;
+  }
+  if (writer_.Finish(finalPath)) return true;
+  progress_.failed = true;
+  error_ = writer_.Error();
+  return false;
+}
+
+void ClipExporter::Abandon() {
+  std::lock_guard guard(lock_);
+  closed_ = true;
+  writer_.Abandon();
+}
+
+ClipExporter::Progress ClipExporter::progress() const {
+  std::lock_guard guard(lock_);
+  return progress_;
+}
+
+std::string ClipExporter::Error() const {
+  std::lock_guard guard(lock_);
+  return error_;
+}
+
+double ClipExporter::DurationSeconds() const {
+  std::lock_guard guard(lock_);
+  if (progress_.pictures == 0) return 0;
+  return static_cast<double>(progress_.lastPlace + settings_.frameTicks) / PictureTimeline::kTicksPerSecond;
+}
+
+}  // namespace orvix

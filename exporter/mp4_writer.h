@@ -1,0 +1,83 @@
+#pragma once
+// Mp4Writer: pictures into an H.264 MP4 file through libavcodec (libx264) and libavformat.
+//
+// Quality: libx264 at CRF 20 with the "veryfast" preset. CRF 20 keeps the faces, plates and
+// small print of a recorder's picture with no visible loss against what the operator saw,
+// at about a tenth of the recorder's own bit rate for still scenes; "veryfast" keeps the
+// encoder well ahead of a decoder on two cores, so an export runs several times faster than
+// real time.
+//
+// The file is written under a temporary name beside the final one (".part" added) and renamed
+// only when it is whole, so a full disk, an unwritable folder or a stop half way never leaves a
+// half file under the name asked for: Finish renames, Abandon removes.
+//
+// One thread at a time; not locked itself.
+
+#include <cstdint>
+#include <string>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+namespace orvix {
+
+class Mp4Writer {
+ public:
+  static constexpr int kCrf = 20;
+  static constexpr const char* kPreset = "veryfast";
+
+  struct Settings {
+    int width = 0;   // even
+    int height = 0;  // even
+    // 90 kHz ticks of one picture: the last picture's length in the file.
+    uint32_t frameTicks = 3003;
+    std::string title;
+    // "YYYY-MM-DDTHH:MM:SS": the file's creation_time.
+    std::string creationTime;
+  };
+
+  Mp4Writer() = default;
+  ~Mp4Writer();  // abandons a file not finished
+  Mp4Writer(const Mp4Writer&) = delete;
+  Mp4Writer& operator=(const Mp4Writer&) = delete;
+
+  // Opens the temporary file for `path` and the encoder. False, with Error() saying why, when
+  // either fails; nothing is left behind then.
+  bool Open(const std::string& path, const Settings& settings);
+  // One picture of 24-bit blue-green-red rows, top row first, `stride` bytes apart, the size
+  // Open was given; at `place` 90 kHz ticks after the file's start (later than the one before).
+  // False when the picture could not be written (Error says why): the file is dropped then.
+  bool Write(const uint8_t* bgr, int stride, int64_t place);
+  // Drains the encoder, writes the index and renames the file to `finalPath` (the path Open
+  // was given, or another name such as one that says the file is partial). False, with the
+  // temporary file removed, when any of it fails.
+  bool Finish(const std::string& finalPath);
+  // Drops the file: nothing remains under either name.
+  void Abandon();
+
+  bool IsOpen() const { return format_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  static std::string TemporaryName(const std::string& path) { return path + ".part"; }
+
+ private:
+  bool Fail(const std::string& what, int code = 0);
+  bool Drain(bool flushing);
+  void Close();
+
+  Settings settings_;
+  std::string temporary_;
+  std::string error_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVStream* stream_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  bool headerWritten_ = false;
+};
+
+}  // namespace orvix

@@ -1,0 +1,128 @@
+// Video export from the viewer on the offscreen platform against the simulator: a span
+// exported from search mode is in the file and the form is left paused at its last moment; a
+// cancelled export leaves no file; Ctrl+R records the live stream into a file a player opens.
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QSpinBox>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "tests/support/exported_video.h"
+#include "tests/viewer/viewer_fixture.h"
+#include "tools/recorder/recorder_time.h"
+
+namespace orvix::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ViewerExport : public ViewerTest {
+ protected:
+  // The recording from 11:45:36 to 12:00:00, not growing while the test runs.
+  void StartInSearchMode() {
+    recorder::RecorderOptions o = Recorder16();
+    o.clockStart = recorder::ParseMoment("2026-01-10T12:00:00");
+    o.recordingDays = 0.01;
+    o.rangeRefreshSeconds = 3600;
+    StartViewer(o);
+    ConnectWith("1234");
+    ASSERT_TRUE(WaitForPictures(3));
+    Click(control::kSearch);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kSearchTime); }));
+  }
+  static ExportAnswers Span(int seconds, const QString& path) {
+    ExportAnswers a;
+    a.from = {2026, 1, 6, 10, 11, 50, 0, 0};
+    a.seconds = seconds;
+    a.path = path;
+    return a;
+  }
+};
+
+TEST_F(ViewerExport, ASpanFromSearchModeIsWrittenAndTheFormIsLeftPausedAtItsEnd) {
+  StartInSearchMode();
+  const QString path = settingsDir_.filePath("movies/clip.mp4");
+  // Ctrl+E asks: a minute from the moment shown, the group as shown, a file in Movies/Orvix.
+  QTest::keyClick(&view(), Qt::Key_E, Qt::ControlModifier);
+  auto* dialog = view().findChild<ExportDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->isVisible());
+  const ExportAnswers proposed = dialog->Answers();
+  EXPECT_EQ(proposed.seconds, 60);
+  EXPECT_EQ(proposed.camera, -1);
+  ASSERT_TRUE(view().display().LastFrameTime());
+  EXPECT_EQ(DisplayManager::StampText(proposed.from), DisplayManager::StampText(*view().display().LastFrameTime()));
+  EXPECT_TRUE(proposed.path.startsWith(OrvixView::DefaultExportFolder() + "/orvix-export-")) << proposed.path.toStdString();
+  dialog->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2026, 1, 10), QTime(11, 50, 0), Qt::UTC));
+  dialog->findChild<QSpinBox*>()->setValue(5);
+  dialog->findChild<QLineEdit*>()->setText(path);
+  dialog->accept();
+  ASSERT_TRUE(view().ExportRunning());
+  EXPECT_FALSE(view().StartExport(Span(5, path))) << "one export at a time";
+  ASSERT_TRUE(view().ExportProgress() != nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(30000)));
+  EXPECT_EQ(view().LastExportOutcome(), path);
+  EXPECT_EQ(Status(), "EXPORT DONE");
+
+  const ExportedVideo v = ReadExportedVideo(path.toStdString());
+  ASSERT_TRUE(v.opened);
+  EXPECT_EQ(v.width, 704);
+  EXPECT_EQ(v.times.size(), 150u);
+  const auto first = v.Marker(v.first, 0), last = v.Marker(v.last, 3);
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->seconds, static_cast<uint32_t>(*recorder::ParseMoment("2026-01-10T11:50:00")));
+  EXPECT_EQ(last->seconds, static_cast<uint32_t>(*recorder::ParseMoment("2026-01-10T11:50:04")));
+  EXPECT_EQ(last->channel, 4u);
+
+  // Paused in search mode at the last moment exported, ready to play on from there.
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }));
+  EXPECT_EQ(view().State().streamMode.load(), kStreamSearch);
+  EXPECT_FALSE(view().State().playbackRunning.load());
+  EXPECT_EQ(Text(control::kMinuteEdit) + ":" + Text(control::kSecondEdit), "50:4");
+  EXPECT_EQ(QDir(settingsDir_.filePath("movies")).entryList(QDir::Files), QStringList{"clip.mp4"});
+}
+
+TEST_F(ViewerExport, CancelLeavesNoFile) {
+  StartInSearchMode();
+  const QString path = settingsDir_.filePath("movies/long.mp4");
+  ASSERT_TRUE(view().StartExport(Span(120, path)));
+  ASSERT_TRUE(PumpUntil([&] { return view().ExportProgress() && view().ExportProgress()->value() > 0; },
+                        milliseconds(20000)));
+  emit view().ExportProgress()->canceled();  // as its Cancel button does
+  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(10000)));
+  EXPECT_EQ(view().LastExportOutcome(), "cancelled");
+  EXPECT_TRUE(QDir(settingsDir_.filePath("movies")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }));
+}
+
+TEST_F(ViewerExport, CtrlRRecordsTheLiveStreamWithTheRecMarkShown) {
+  QStandardPaths::setTestModeEnabled(true);
+  StartViewer();
+  ConnectWith("1234");
+  ASSERT_TRUE(WaitForPictures(3));
+  QTest::keyClick(&view(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(view().LiveRecording());
+  ASSERT_NE(view().RecordingMark(), nullptr);
+  EXPECT_TRUE(view().RecordingMark()->isVisible());
+  EXPECT_EQ(view().RecordingMark()->text(), "REC");
+  PumpFor(milliseconds(2000));
+  QTest::keyClick(&view(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_FALSE(view().LiveRecording());
+  EXPECT_FALSE(view().RecordingMark()->isVisible());
+  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(10000)));
+  const QString path = view().LastExportOutcome();
+  ASSERT_TRUE(path.startsWith(OrvixView::DefaultExportFolder())) << path.toStdString();
+  const ExportedVideo v = ReadExportedVideo(path.toStdString());
+  QFile::remove(path);
+  ASSERT_TRUE(v.opened);
+  EXPECT_EQ(v.codec, AV_CODEC_ID_H264);
+  EXPECT_GT(v.times.size(), 30u);
+  EXPECT_NEAR(v.duration, static_cast<double>(v.times.size()) * 3003 / 90000, 0.1);
+  const auto marker = v.Marker(v.first, 0);
+  ASSERT_TRUE(marker);
+  EXPECT_FALSE(marker->recorded) << "a live picture";
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,150 @@
+// orvix-export: logs in as the viewer does, plays a span of the recording as fast as it can be
+// decoded and writes it to an MP4 file: the group of four cameras as the display composes it,
+// or one camera at its own size, with the shown time burned in at the bottom.
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/export/export_span.h"
+#include "wire/calendar.h"
+
+namespace {
+
+using orvix::ClipExporter;
+using orvix::SpanExport;
+
+// A bar on standard error while the span is exported, when a person is watching it.
+void DrawProgressBar(const ClipExporter& exporter, double spanSeconds, double elapsed) {
+  const double done = exporter.DurationSeconds();
+  const double share = spanSeconds > 0 ? std::min(1.0, done / spanSeconds) : 0;
+  constexpr int kWidth = 30;
+  const int filled = static_cast<int>(share * kWidth);
+  std::fprintf(stderr, "\r[%s%s] %3d%%  %.1f of %.1f s  %.1fx real time ", std::string(static_cast<size_t>(filled), '#').c_str(),
+               std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), static_cast<int>(share * 100 + 0.5), done,
+               spanSeconds, elapsed > 0 ? done / elapsed : 0.0);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orvix::cli::CommandLine line(orvix::ClientProgram(
+      "orvix-export",
+      "Logs in, plays the recording from --from to --to (or to the end of the recording) as fast\n"
+      "as it can be decoded and writes it to an MP4 file with H.264 video: the four cameras of\n"
+      "the group as the display shows them, or one camera at its own size. Times are shown times,\n"
+      "as the form shows them (the recorder's zone and daylight saving).",
+      {{"--from", "\"YYYY-MM-DD HH:MM:SS\"", "the first moment to export"},
+       {"--to", "\"YYYY-MM-DD HH:MM:SS\"", "the moment the span ends (pictures from then on are left out)"},
+       {"--channel", "N", "one camera, 1..16, at its own size"},
+       {"--group", "G", "the four cameras of group 1..4 (default 1)"},
+       {"--no-stamp", "", "leave the shown time out of the pictures"},
+       {"--out", "FILE.mp4", "the file to write; made under FILE.mp4.part and renamed when whole"}}));
+  orvix::ClientArguments args;
+  int channel = 0;
+  int group = 1;
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+      !line.Read("--channel", 1, 16, channel) || !line.Read("--group", 1, 4, group)) {
+    return line.Finish();
+  }
+  const auto from = orvix::ParseShownTime(line.Value("--from"));
+  const auto to = orvix::ParseShownTime(line.Value("--to"));
+  const std::string out = line.Value("--out");
+  bool usable = true;
+  if (!from) usable = line.Refuse("--from", "give the first moment as \"YYYY-MM-DD HH:MM:SS\"");
+  else if (!to) usable = line.Refuse("--to", "give the last moment as \"YYYY-MM-DD HH:MM:SS\"");
+  else if (orvix::SecondsFromRecord(*to) <= orvix::SecondsFromRecord(*from)) usable = line.Refuse("--to", "the span ends before it starts");
+  else if (line.Has("--channel") && line.Has("--group")) usable = line.Fail("--channel and --group cannot be given together");
+  else if (out.empty()) usable = line.Refuse("--out", "name the MP4 file to write");
+  if (!usable) return line.Finish();
+
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  using namespace orvix;
+
+  const int wantedGroup = channel ? (channel - 1) / 4 : group - 1;
+  ClipExporter::Settings settings;
+  settings.path = out;
+  settings.camera = channel ? (channel - 1) % 4 : ClipExporter::kWholeGroup;
+  settings.stamp = !line.Has("--no-stamp");
+  settings.from = from;
+  settings.to = to;
+  ClipExporter exporter(settings);
+
+  Session::Options options;
+  options.presenter = &exporter;
+  options.pauses = {std::chrono::milliseconds(200), std::chrono::milliseconds(0)};
+  HeadlessClient client(args, options);
+  client.view().printStatus = args.verbose;
+  client.view().onTitles = [&exporter](const std::array<CameraTitle, kTitleCount>& titles) { exporter.SetTitles(titles); };
+
+  const double spanSeconds = static_cast<double>(SecondsFromRecord(*to) - SecondsFromRecord(*from) + 1);
+  const bool showBar = ::isatty(STDERR_FILENO) == 1;
+  QTimer bar;
+  bar.setInterval(200);
+  SpanExport span(client, exporter, wantedGroup, *from);
+  QObject::connect(&bar, &QTimer::timeout, [&] { DrawProgressBar(exporter, spanSeconds, span.Elapsed()); });
+  if (showBar) bar.start();
+
+  int exitCode = 1;
+  span.Start([&](SpanExport::Result result) {
+    bar.stop();
+    if (showBar) std::fputc('\n', stderr);
+    client.session().Send(BuildEmptyRequest(REQ_PLAY_STOP));
+    const ClipExporter::Progress p = exporter.progress();
+    const double seconds = exporter.DurationSeconds();
+    const double elapsed = span.Elapsed();
+    std::string written;
+    switch (result) {
+      case SpanExport::Result::kDone:
+        if (exporter.Finish(out)) {
+          written = out;
+          exitCode = 0;
+        } else if (p.pictures == 0) {
+          std::fprintf(stderr, "orvix-export: nothing recorded from %s to %s\n", line.Value("--from").c_str(),
+                       line.Value("--to").c_str());
+        } else {
+          std::fprintf(stderr, "orvix-export: %s\n", exporter.Error().c_str());
+        }
+        break;
+      case SpanExport::Result::kLinkLost:
+        if (p.pictures > 0 && exporter.Finish(PartialName(out))) {
+          written = PartialName(out);
+          std::fprintf(stderr, "orvix-export: %s; what came is kept in %s\n", span.Problem().c_str(), written.c_str());
+        } else {
+          exporter.Abandon();
+          std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
+        }
+        break;
+      case SpanExport::Result::kNoRecording:
+        exporter.Abandon();
+        std::fprintf(stderr, "orvix-export: no recording from %s to %s: %s\n", line.Value("--from").c_str(),
+                     line.Value("--to").c_str(), span.Problem().c_str());
+        break;
+      case SpanExport::Result::kLoginRefused:
+        exporter.Abandon();
+        std::fprintf(stderr, "orvix-export: login refused: %s\n", span.Problem().c_str());
+        break;
+      case SpanExport::Result::kWriteFailed:
+      case SpanExport::Result::kRunning:
+        exporter.Abandon();
+        std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
+        break;
+    }
+    if (!written.empty()) {
+      std::error_code e;
+      const auto bytes = std::filesystem::file_size(written, e);
+      std::printf("wrote %s: %llu pictures, %.2f s, %llu bytes, %.1fx real time\n", written.c_str(),
+                  static_cast<unsigned long long>(p.pictures), seconds, e ? 0ull : static_cast<unsigned long long>(bytes),
+                  elapsed > 0 ? seconds / elapsed : 0.0);
+      std::fflush(stdout);
+    }
+    client.DisconnectAndQuit();
+  });
+  app.exec();
+  return exitCode;
+}
