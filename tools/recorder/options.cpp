@@ -126,6 +126,9 @@ cli::ProgramInfo RecorderProgram() {
       {"--refuse-login-from", "N", "refuse the login (wrong password) on the Nth connection and after"},
       {"--bad-key-frame", "N", "send the Nth key frame of playback with a boxSize of 8, too small\n"
                                "for its header (the client cannot take it apart)"},
+      {"--stamp-jump-after", "N", "after the Nth picture move the time stamps by --stamp-jump"},
+      {"--stamp-jump", "TICKS", "90 kHz ticks the stamps move by, negative for back (default 0;\n"
+                                "minus one frame, -3003 NTSC, repeats a stamp)"},
       {"--dribble", "", "send everything one byte per write"},
       {"--login-delay", "MS", "answer the login MS milliseconds late"},
       {"", "", "Logging:"},
@@ -207,6 +210,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--fault-connections", 1, u64, o.faults.faultConnections) &&
       line.Read("--refuse-login-from", 1, u64, o.faults.refuseLoginFrom) &&
       line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&
+      line.Read("--stamp-jump-after", 1, u64, o.faults.stampJumpAfterPictures) &&
+      line.Read("--stamp-jump", -(1LL << 31), (1LL << 31) - 1, o.faults.stampJumpTicks) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;
   r.error = line.error();

@@ -38,6 +38,10 @@ struct FaultOptions {
   // Logins on the Nth connection served and every later one are refused as a wrong
   // password; 0 = never.
   uint64_t refuseLoginFrom = 0;
+  // After the Nth picture of a connection the 90 kHz stream clock moves by `stampJumpTicks`
+  // at once (negative: back; minus one frame: the next picture repeats the stamp); 0 = never.
+  uint64_t stampJumpAfterPictures = 0;
+  int64_t stampJumpTicks = 0;
 };
 
 struct RecorderOptions {

@@ -73,6 +73,7 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
 
   ++frames_;
   ticks_ += options_.frameTicks();
+  if (frames_ == options_.faults.stampJumpAfterPictures) ticks_ += static_cast<uint64_t>(options_.faults.stampJumpTicks);
   return true;
 }
 
