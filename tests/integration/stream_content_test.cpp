@@ -1,16 +1,23 @@
-// Streams whose content misbehaves, sent on demand by the recorder simulator: time stamps that
-// jump back, jump forward by an hour or repeat. Whatever the stamps do, live pictures go on at
-// the recorder's pace; no picture is held back for the length of a jump.
+// Streams whose content misbehaves or is unusual, sent on demand by the recorder simulator:
+// time stamps that jump back, jump forward by an hour or repeat (live pictures go on at the
+// recorder's pace; no picture is held back for the length of a jump), and a recorder clock
+// that crosses midnight and the new year or a daylight-saving change (each picture carries
+// the time the operator is to see, never out of order, never a wrong date).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "link/status_texts.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
+#include "tools/recorder/recorder_time.h"
 
 namespace orvix {
 namespace {
@@ -63,6 +70,86 @@ TEST_P(StampFaults, LivePicturesGoOnAtTheRecordersPace) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StampFaults, testing::ValuesIn(kStampRows),
                          [](const testing::TestParamInfo<StampRow>& info) { return std::string(info.param.name); });
+
+// Keeps the shown time of every picture, on the decode thread.
+class ShownTimes : public FramePresenter {
+ public:
+  void Present(const ComposedFrame&, const DateTimeRecord& shown) override {
+    std::lock_guard guard(lock_);
+    times_.push_back(shown);
+  }
+  std::vector<DateTimeRecord> Times() const {
+    std::lock_guard guard(lock_);
+    return times_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<DateTimeRecord> times_;
+};
+
+std::string Text(const DateTimeRecord& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u(%u) %02u:%02u:%02u", t.year, t.month, t.day, t.dayOfWeek, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+struct ClockRow {
+  const char* name;
+  const char* start;  // the recorder's clock at start-up, in its base time (zone 0)
+  const char* dst;    // the daylight-saving rule; empty: none
+  std::vector<std::string> shown;  // the distinct shown times, in order
+};
+
+const ClockRow kClockRows[] = {
+    {"AcrossMidnightAndTheNewYear", "2026-12-31T23:59:58", "",
+     {"2026-12-31(4) 23:59:58", "2026-12-31(4) 23:59:59", "2027-01-01(5) 00:00:00", "2027-01-01(5) 00:00:01"}},
+    // The second Sunday of March at 02:00 the shown time skips an hour...
+    {"IntoDaylightSaving", "2026-03-08T01:59:58", "3.2.0.0.2,11.1.0.0.2,60",
+     {"2026-03-08(0) 01:59:58", "2026-03-08(0) 01:59:59", "2026-03-08(0) 03:00:00", "2026-03-08(0) 03:00:01"}},
+    // ...and the first Sunday of November at 02:00 shown time it shows 01:00 again.
+    {"OutOfDaylightSaving", "2026-11-01T00:59:58", "3.2.0.0.2,11.1.0.0.2,60",
+     {"2026-11-01(0) 01:59:58", "2026-11-01(0) 01:59:59", "2026-11-01(0) 01:00:00", "2026-11-01(0) 01:00:01"}},
+};
+
+void PrintTo(const ClockRow& row, std::ostream* out) { *out << row.name; }
+
+class RecorderClockCrossing : public testing::TestWithParam<ClockRow> {};
+
+TEST_P(RecorderClockCrossing, PicturesCarryTheShownTimeInOrder) {
+  const ClockRow& row = GetParam();
+  recorder::RecorderOptions o = test::TestOptions();
+  o.clockStart = recorder::ParseMoment(row.start);
+  ASSERT_TRUE(o.clockStart);
+  if (*row.dst) {
+    TimeInfo rule;
+    ASSERT_TRUE(recorder::ParseDstRule(row.dst, rule));
+    o.dst = rule;
+  }
+  test::RunningRecorder recorder(o);
+  ASSERT_TRUE(recorder.listening());
+  ShownTimes shown;
+  Session::Options options;
+  options.presenter = &shown;
+  test::HeadlessViewer v(recorder.port(), options);
+  v.connection.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return shown.Times().size() >= 4 * 30; }, milliseconds(10000)));
+  v.connection.Disconnect();
+
+  std::vector<std::string> distinct;
+  for (const DateTimeRecord& t : shown.Times()) {
+    if (distinct.empty() || distinct.back() != Text(t)) distinct.push_back(Text(t));
+  }
+  // The connection starts a moment after the clock: compare from the first time of the row.
+  const auto first = std::find(distinct.begin(), distinct.end(), row.shown.front());
+  ASSERT_NE(first, distinct.end()) << distinct.front();
+  const std::vector<std::string> seen(first, std::min(distinct.end(), first + static_cast<std::ptrdiff_t>(row.shown.size())));
+  EXPECT_EQ(seen, row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecorderClockCrossing, testing::ValuesIn(kClockRows),
+                         [](const testing::TestParamInfo<ClockRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvix
