@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,7 +109,7 @@ const ClockRow kClockRows[] = {
     // The second Sunday of March at 02:00 the shown time skips an hour...
     {"IntoDaylightSaving", "2026-03-08T01:59:58", "3.2.0.0.2,11.1.0.0.2,60",
      {"2026-03-08(0) 01:59:58", "2026-03-08(0) 01:59:59", "2026-03-08(0) 03:00:00", "2026-03-08(0) 03:00:01"}},
-    // ...and the first Sunday of November at 02:00 shown time it shows 01:00 again.
+    // ...and the first Sunday of November, at 02:00 shown time, 01:00 comes again.
     {"OutOfDaylightSaving", "2026-11-01T00:59:58", "3.2.0.0.2,11.1.0.0.2,60",
      {"2026-11-01(0) 01:59:58", "2026-11-01(0) 01:59:59", "2026-11-01(0) 01:00:00", "2026-11-01(0) 01:00:01"}},
 };
@@ -146,6 +147,32 @@ TEST_P(RecorderClockCrossing, PicturesCarryTheShownTimeInOrder) {
   ASSERT_NE(first, distinct.end()) << distinct.front();
   const std::vector<std::string> seen(first, std::min(distinct.end(), first + static_cast<std::ptrdiff_t>(row.shown.size())));
   EXPECT_EQ(seen, row.shown);
+}
+
+// The recorder on the same address has another channel count on the next connection (it was
+// replaced, or set up again): each connection enables the buttons of its own channels.
+TEST(ChannelCountBetweenConnections, EachConnectionEnablesItsOwnChannels) {
+  recorder::RecorderOptions o = test::TestOptions();
+  uint16_t port = 0;
+  std::unique_ptr<test::HeadlessViewer> v;
+  for (const uint32_t channels : {16u, 4u, 8u, 16u}) {
+    o.channels = channels;
+    test::RunningRecorder recorder(o);
+    ASSERT_TRUE(recorder.listening());
+    if (!v) {
+      port = recorder.port();
+      o.port = port;  // the later recorders take the same port
+      v = std::make_unique<test::HeadlessViewer>(port);
+    }
+    v->view.ClearRecords();
+    v->connection.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return v->view.Status() == status::kConnectionSuccess; }, milliseconds(10000)));
+    const uint64_t from = v->decode.Totals().pictures;
+    ASSERT_TRUE(PumpUntil([&] { return v->decode.Totals().pictures >= from + 3; }, milliseconds(10000))) << channels;
+    EXPECT_EQ(v->view.ChannelButtons(), channels);
+    v->connection.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !v->connection.IsResetting() && !v->connection.HasWorkers(); }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RecorderClockCrossing, testing::ValuesIn(kClockRows),
