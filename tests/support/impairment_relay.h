@@ -111,7 +111,6 @@ class ImpairmentRelay {
         fds.push_back({l.recorder, static_cast<short>(Wants(l, l.toViewer) ? POLLIN : 0), 0});
       }
       ::poll(fds.data(), fds.size(), Pending(links) ? 1 : 5);
-      if (fds[0].revents & POLLIN) Accept(links);
       size_t i = 1;
       for (auto it = links.begin(); it != links.end(); i += 2) {
         Link& l = *it;
@@ -126,6 +125,8 @@ class ImpairmentRelay {
         --open_;
         it = links.erase(it);
       }
+      // Last, so the loop above only meets links that had their place in this poll.
+      if (fds[0].revents & POLLIN) Accept(links);
     }
     for (Link& l : links) {
       ::close(l.viewer);
