@@ -2,7 +2,8 @@
 // time stamps that jump back, jump forward by an hour or repeat (live pictures go on at the
 // recorder's pace; no picture is held back for the length of a jump), and a recorder clock
 // that crosses midnight and the new year or a daylight-saving change (each picture carries
-// the time the operator is to see, never out of order, never a wrong date).
+// the time the operator is to see, never out of order, never a wrong date), a channel count
+// that changes between connections, and sound without pictures.
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,28 @@ TEST(ChannelCountBetweenConnections, EachConnectionEnablesItsOwnChannels) {
     v->connection.Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return !v->connection.IsResetting() && !v->connection.HasWorkers(); }));
   }
+}
+
+// Sound and no pictures at all: the sound records come through (to the player while audio is
+// on), no picture is made up, the link stays up and ends cleanly. On the form the watchdog
+// tells the operator "NO VIDEO" once its limit has passed.
+TEST(AudioWithoutVideo, SoundComesThroughAndNoPictureIsShown) {
+  recorder::RecorderOptions o = test::TestOptions();
+  o.audio = true;
+  o.faults.noVideo = true;
+  test::RunningRecorder recorder(o);
+  ASSERT_TRUE(recorder.listening());
+  test::HeadlessViewer v(recorder.port());
+  v.state.audioEnabled = true;
+  v.connection.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords >= 60; }, milliseconds(10000)))
+      << v.decode.Totals().audioRecords << " sound records";
+  EXPECT_EQ(v.decode.Totals().pictures, 0u);
+  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
+  EXPECT_TRUE(v.connection.IsEstablished());
+  v.connection.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_TRUE(v.session.records().IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RecorderClockCrossing, testing::ValuesIn(kClockRows),

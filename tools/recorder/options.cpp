@@ -130,6 +130,7 @@ cli::ProgramInfo RecorderProgram() {
       {"--stamp-jump", "TICKS", "90 kHz ticks the stamps move by, negative for back (default 0;\n"
                                 "minus one frame, -3003 NTSC, repeats a stamp)"},
       {"--dribble", "", "send everything one byte per write"},
+      {"--no-video", "", "send no pictures: stream-info records and, with --audio, the sound only"},
       {"--login-delay", "MS", "answer the login MS milliseconds late"},
       {"", "", "Logging:"},
       {"--quiet", "", "no request lines on standard error"},
@@ -165,6 +166,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   o.quiet = line.Has("--quiet");
   o.encoderLog = line.Has("--encoder-log");
   o.faults.dribble = line.Has("--dribble");
+  o.faults.noVideo = line.Has("--no-video");
   o.bindAddress = line.Value("--bind", o.bindAddress);
   o.user = line.Value("--user", o.user);
   o.password = line.Value("--password", o.password);

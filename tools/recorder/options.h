@@ -29,6 +29,8 @@ struct FaultOptions {
   // for its header, so the client cannot take it apart; 0 = never.
   uint64_t badPlaybackKeyFrame = 0;
   bool dribble = false;
+  // No pictures at all: only the stream-info records and, with audio on, the sound.
+  bool noVideo = false;
   uint32_t loginDelayMs = 0;
   // A stall ends after this many milliseconds and the stream goes on; 0 = it never ends.
   uint32_t stallForMs = 0;

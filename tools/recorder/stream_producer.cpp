@@ -30,11 +30,16 @@ bool StreamProducer::Open() {
 }
 
 bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessage>& out) {
-  const PictureBuffer picture = encoder_.Picture();
-  if (!picture.planes[0]) return false;
-  const auto seconds = static_cast<uint32_t>(f.seconds);
-  PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
-  if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+  const bool video = !options_.faults.noVideo;
+  if (video) {
+    const PictureBuffer picture = encoder_.Picture();
+    if (!picture.planes[0]) return false;
+    const auto seconds = static_cast<uint32_t>(f.seconds);
+    PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
+    if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+  } else {
+    picture_.keyFrame = false;
+  }
 
   // The client stamps every picture with the time of the stream-info record in front of it,
   // so one goes out not only with each key frame but also with the first picture of each new
@@ -53,12 +58,14 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
   }
 
   const uint16_t mediaId = f.playback ? RSP_PLAY_MEDIA : RSP_LIVE_MEDIA;
-  MediaRecordFields video;
-  video.sampleFlags = picture_.keyFrame ? SAMPLE_SYNC_POINT : 0;
-  video.timeStamp = static_cast<uint32_t>(ticks_);
-  StreamMessage media{mediaId, {}, true};
-  WriteMediaRecord(video, picture_.payload.data(), picture_.payload.size(), media.body);
-  out.push_back(std::move(media));
+  MediaRecordFields picture;
+  picture.sampleFlags = picture_.keyFrame ? SAMPLE_SYNC_POINT : 0;
+  picture.timeStamp = static_cast<uint32_t>(ticks_);
+  if (video) {
+    StreamMessage media{mediaId, {}, true};
+    WriteMediaRecord(picture, picture_.payload.data(), picture_.payload.size(), media.body);
+    out.push_back(std::move(media));
+  }
 
   if (options_.audio) {
     audio_.clear();
