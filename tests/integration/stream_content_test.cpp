@@ -198,6 +198,50 @@ TEST(AudioWithoutVideo, SoundComesThroughAndNoPictureIsShown) {
   EXPECT_TRUE(v.session.records().IsEmpty());
 }
 
+// Key frames made large by a filler unit the decoder skips: a record just below the link's
+// 1 MiB body buffer is shown like any other; one above it can never be taken in whole, so
+// the link is given up as unframeable with "CONNECTION FAILURE" rather than read in part.
+struct LargeRecordRow {
+  const char* name;
+  uint32_t padding;
+  bool shown;
+};
+
+const LargeRecordRow kLargeRecordRows[] = {
+    {"JustBelowTheBodyBuffer", 1000 * 1000, true},
+    {"AboveTheBodyBuffer", 1100 * 1000, false},
+};
+
+void PrintTo(const LargeRecordRow& row, std::ostream* out) { *out << row.name; }
+
+class LargeRecords : public testing::TestWithParam<LargeRecordRow> {};
+
+TEST_P(LargeRecords, ShownWhenTheyFitElseAClearFailure) {
+  const LargeRecordRow& row = GetParam();
+  recorder::RecorderOptions o = test::TestOptions();
+  o.faults.padKeyFrames = row.padding;
+  test::RunningRecorder recorder(o);
+  ASSERT_TRUE(recorder.listening());
+  test::HeadlessViewer v(recorder.port());
+  v.connection.Connect();
+  if (row.shown) {
+    ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().keyFrames >= 3 && v.decode.Totals().pictures >= 25; },
+                          milliseconds(10000)))
+        << v.decode.Totals().pictures << " pictures";
+    EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
+    v.connection.Disconnect();
+  } else {
+    ASSERT_TRUE(PumpUntil([&] { return v.view.Status() == status::kConnectionFailure; }, milliseconds(10000)))
+        << v.view.Status();
+    EXPECT_EQ(v.decode.Totals().pictures, 0u);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_TRUE(v.session.records().IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LargeRecords, testing::ValuesIn(kLargeRecordRows),
+                         [](const testing::TestParamInfo<LargeRecordRow>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Rows, RecorderClockCrossing, testing::ValuesIn(kClockRows),
                          [](const testing::TestParamInfo<ClockRow>& info) { return std::string(info.param.name); });
 

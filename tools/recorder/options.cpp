@@ -131,6 +131,7 @@ cli::ProgramInfo RecorderProgram() {
                                 "minus one frame, -3003 NTSC, repeats a stamp)"},
       {"--dribble", "", "send everything one byte per write"},
       {"--no-video", "", "send no pictures: stream-info records and, with --audio, the sound only"},
+      {"--pad-key-frames", "BYTES", "make every key frame's record BYTES larger with a filler unit"},
       {"--login-delay", "MS", "answer the login MS milliseconds late"},
       {"", "", "Logging:"},
       {"--quiet", "", "no request lines on standard error"},
@@ -213,6 +214,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--refuse-login-from", 1, u64, o.faults.refuseLoginFrom) &&
       line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&
       line.Read("--stamp-jump-after", 1, u64, o.faults.stampJumpAfterPictures) &&
+      line.Read("--pad-key-frames", 2, 16 * 1024 * 1024, o.faults.padKeyFrames) &&
       line.Read("--stamp-jump", -(1LL << 31), (1LL << 31) - 1, o.faults.stampJumpTicks) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;

@@ -31,6 +31,9 @@ struct FaultOptions {
   bool dribble = false;
   // No pictures at all: only the stream-info records and, with audio on, the sound.
   bool noVideo = false;
+  // Each key frame carries a filler unit of this many bytes, which a decoder skips, so its
+  // record is that much larger; 0 = none.
+  uint32_t padKeyFrames = 0;
   uint32_t loginDelayMs = 0;
   // A stall ends after this many milliseconds and the stream goes on; 0 = it never ends.
   uint32_t stallForMs = 0;

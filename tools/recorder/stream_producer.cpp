@@ -8,6 +8,10 @@
 
 namespace orvix::recorder {
 
+namespace {
+constexpr uint8_t kFillerUnitType = 12;
+}  // namespace
+
 std::u16string CameraTitle(uint32_t channel) {
   std::u16string t = u"Camera 00";
   t[7] = static_cast<char16_t>(u'0' + channel / 10);
@@ -37,6 +41,13 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     const auto seconds = static_cast<uint32_t>(f.seconds);
     PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
     if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+    if (picture_.keyFrame && options_.faults.padKeyFrames >= 2) {
+      // A filler-data unit: its type byte, 0xFF bytes, and the closing stop bit.
+      filler_.assign(options_.faults.padKeyFrames, 0xFF);
+      filler_.front() = kFillerUnitType;
+      filler_.back() = 0x80;
+      AppendLengthPrefixedUnit(picture_.payload, filler_.data(), filler_.size());
+    }
   } else {
     picture_.keyFrame = false;
   }
