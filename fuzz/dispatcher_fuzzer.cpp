@@ -15,6 +15,9 @@
 
 namespace {
 
+// As large as the decode thread's record buffer.
+constexpr size_t kPoppedSize = 1048576;
+
 struct CountingSender : orvix::RequestSender {
   bool Send(const orvix::Request&) override { return ++sent, true; }
   uint64_t sent = 0;
@@ -40,6 +43,7 @@ struct Link {
   CountingSender sender;
   CountingEvents events;
   std::unique_ptr<orvix::Dispatcher> dispatcher;
+  std::unique_ptr<uint8_t[]> popped = std::make_unique<uint8_t[]>(kPoppedSize);
   Link() { bytes.Open(); }
 };
 
@@ -66,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.bytes.Append(data + at, static_cast<long>(n));
     at += n;
     for (int idle = 0, steps = 0; idle < 2 && steps < 10000; ++steps) idle = f.dispatcher->Step() ? 0 : idle + 1;
-    f.records.Clear();  // the decode thread would drain it; keep each run small
+    // Drained as the decode thread drains it, record by record: clearing all 900 slots after
+    // every piece cost more than the dispatcher's own work.
+    uint32_t length = 0;
+    while (!f.records.IsEmpty()) f.records.Pop(f.popped.get(), kPoppedSize, length);
   }
   return 0;
 }

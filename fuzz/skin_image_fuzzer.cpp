@@ -38,6 +38,17 @@ struct Folder {
   }
 };
 
+// The check walks every pixel; traced for coverage it cost more than the load itself, and its
+// branches say nothing about the loader.
+__attribute__((no_sanitize("coverage"))) bool AnyMagenta(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] == qRgb(255, 0, 255)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,11 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QImage& image = orvix::SkinBitmapImage(handle);
   if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) std::abort();
   // No magenta pixel survives the load; its place is fully transparent.
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (row[x] == qRgb(255, 0, 255)) std::abort();
-  }
+  if (AnyMagenta(image)) std::abort();
   orvix::FreeSkinBitmap(handle);
   return 0;
 }

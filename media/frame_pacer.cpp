@@ -27,7 +27,7 @@ void FramePacer::Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal) {
     return;
   }
   const uint32_t delta = timeStamp - baseStamp_;  // unsigned: a 32-bit wrap still gives the right interval
-  if (static_cast<int32_t>(delta) < 0) {
+  if (static_cast<int32_t>(delta) < 0 || delta > kLongestStepTicks) {
     KeyFrame(timeStamp);
     return;
   }

@@ -29,8 +29,13 @@ class FramePacer {
   // A key frame: the group starts again at its time stamp.
   void KeyFrame(uint32_t timeStamp);
   // Any other video record. A time stamp earlier than the previous one (a recorder that
-  // jumped back) restarts the group here instead of asking for an endless wait.
+  // jumped back) restarts the group here instead of asking for an endless wait; so does one
+  // more than a second after it (a recorder that jumped ahead), which would otherwise hold
+  // every later picture of the group back by the jump, up to a minute each.
   void Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal);
+
+  // The longest step between two pictures of a group that is still paced: one second.
+  static constexpr uint32_t kLongestStepTicks = 90000;
   // After the record is decoded: restarts the reference at the group's first record,
   // otherwise sets how long to wait before the next record.
   void Measure(Clock::time_point now);

@@ -83,6 +83,30 @@ TEST(FramePacer, StampWrapAndStampGoingBack) {
   EXPECT_EQ(pacer.expectedMs(), 66.0f);
 }
 
+// A stamp more than a second ahead of the last one restarts the group like a key frame,
+// instead of holding every later picture of the group back by the jump; one second is still
+// paced as such.
+TEST(FramePacer, StampJumpingAheadRestartsTheGroup) {
+  struct Case {
+    uint32_t step;
+    uint32_t frameCount;
+    float expectedMs;
+  } cases[] = {
+      {90000, 2, 33.0f + 965.0f},  // a second (29 whole frames of 33.3 ms after the held key frame): paced
+      {90001, 1, 33.0f},           // just over: restarted, held one frame
+      {3600u * 90000u, 1, 33.0f},  // an hour ahead
+  };
+  for (const Case& c : cases) {
+    FramePacer pacer;
+    pacer.KeyFrame(0);
+    pacer.Frame(3003, 3003, false);  // teaches the pacer the frame interval
+    pacer.KeyFrame(6006);
+    pacer.Frame(6006 + c.step, 3003, false);
+    EXPECT_EQ(pacer.frameCount(), c.frameCount) << c.step;
+    EXPECT_FLOAT_EQ(pacer.expectedMs(), c.expectedMs) << c.step;
+  }
+}
+
 TEST(FramePacer, FirstRecordWithoutKeyFrameStartsTheReference) {
   FramePacer pacer;
   pacer.Frame(12345, 3003, false);

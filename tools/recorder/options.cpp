@@ -126,7 +126,12 @@ cli::ProgramInfo RecorderProgram() {
       {"--refuse-login-from", "N", "refuse the login (wrong password) on the Nth connection and after"},
       {"--bad-key-frame", "N", "send the Nth key frame of playback with a boxSize of 8, too small\n"
                                "for its header (the client cannot take it apart)"},
+      {"--stamp-jump-after", "N", "after the Nth picture move the time stamps by --stamp-jump"},
+      {"--stamp-jump", "TICKS", "90 kHz ticks the stamps move by, negative for back (default 0;\n"
+                                "minus one frame, -3003 NTSC, repeats a stamp)"},
       {"--dribble", "", "send everything one byte per write"},
+      {"--no-video", "", "send no pictures: stream-info records and, with --audio, the sound only"},
+      {"--pad-key-frames", "BYTES", "make every key frame's record BYTES larger with a filler unit"},
       {"--login-delay", "MS", "answer the login MS milliseconds late"},
       {"", "", "Logging:"},
       {"--quiet", "", "no request lines on standard error"},
@@ -162,6 +167,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   o.quiet = line.Has("--quiet");
   o.encoderLog = line.Has("--encoder-log");
   o.faults.dribble = line.Has("--dribble");
+  o.faults.noVideo = line.Has("--no-video");
   o.bindAddress = line.Value("--bind", o.bindAddress);
   o.user = line.Value("--user", o.user);
   o.password = line.Value("--password", o.password);
@@ -207,6 +213,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--fault-connections", 1, u64, o.faults.faultConnections) &&
       line.Read("--refuse-login-from", 1, u64, o.faults.refuseLoginFrom) &&
       line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&
+      line.Read("--stamp-jump-after", 1, u64, o.faults.stampJumpAfterPictures) &&
+      line.Read("--pad-key-frames", 2, 16 * 1024 * 1024, o.faults.padKeyFrames) &&
+      line.Read("--stamp-jump", -(1LL << 31), (1LL << 31) - 1, o.faults.stampJumpTicks) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;
   r.error = line.error();

@@ -29,6 +29,11 @@ struct FaultOptions {
   // for its header, so the client cannot take it apart; 0 = never.
   uint64_t badPlaybackKeyFrame = 0;
   bool dribble = false;
+  // No pictures at all: only the stream-info records and, with audio on, the sound.
+  bool noVideo = false;
+  // Each key frame carries a filler unit of this many bytes, which a decoder skips, so its
+  // record is that much larger; 0 = none.
+  uint32_t padKeyFrames = 0;
   uint32_t loginDelayMs = 0;
   // A stall ends after this many milliseconds and the stream goes on; 0 = it never ends.
   uint32_t stallForMs = 0;
@@ -38,6 +43,10 @@ struct FaultOptions {
   // Logins on the Nth connection served and every later one are refused as a wrong
   // password; 0 = never.
   uint64_t refuseLoginFrom = 0;
+  // After the Nth picture of a connection the 90 kHz stream clock moves by `stampJumpTicks`
+  // at once (negative: back; minus one frame: the next picture repeats the stamp); 0 = never.
+  uint64_t stampJumpAfterPictures = 0;
+  int64_t stampJumpTicks = 0;
 };
 
 struct RecorderOptions {

@@ -8,6 +8,10 @@
 
 namespace orvix::recorder {
 
+namespace {
+constexpr uint8_t kFillerUnitType = 12;
+}  // namespace
+
 std::u16string CameraTitle(uint32_t channel) {
   std::u16string t = u"Camera 00";
   t[7] = static_cast<char16_t>(u'0' + channel / 10);
@@ -30,11 +34,23 @@ bool StreamProducer::Open() {
 }
 
 bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessage>& out) {
-  const PictureBuffer picture = encoder_.Picture();
-  if (!picture.planes[0]) return false;
-  const auto seconds = static_cast<uint32_t>(f.seconds);
-  PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
-  if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+  const bool video = !options_.faults.noVideo;
+  if (video) {
+    const PictureBuffer picture = encoder_.Picture();
+    if (!picture.planes[0]) return false;
+    const auto seconds = static_cast<uint32_t>(f.seconds);
+    PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
+    if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+    if (picture_.keyFrame && options_.faults.padKeyFrames >= 2) {
+      // A filler-data unit: its type byte, 0xFF bytes, and the closing stop bit.
+      filler_.assign(options_.faults.padKeyFrames, 0xFF);
+      filler_.front() = kFillerUnitType;
+      filler_.back() = 0x80;
+      AppendLengthPrefixedUnit(picture_.payload, filler_.data(), filler_.size());
+    }
+  } else {
+    picture_.keyFrame = false;
+  }
 
   // The client stamps every picture with the time of the stream-info record in front of it,
   // so one goes out not only with each key frame but also with the first picture of each new
@@ -53,12 +69,14 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
   }
 
   const uint16_t mediaId = f.playback ? RSP_PLAY_MEDIA : RSP_LIVE_MEDIA;
-  MediaRecordFields video;
-  video.sampleFlags = picture_.keyFrame ? SAMPLE_SYNC_POINT : 0;
-  video.timeStamp = static_cast<uint32_t>(ticks_);
-  StreamMessage media{mediaId, {}, true};
-  WriteMediaRecord(video, picture_.payload.data(), picture_.payload.size(), media.body);
-  out.push_back(std::move(media));
+  MediaRecordFields picture;
+  picture.sampleFlags = picture_.keyFrame ? SAMPLE_SYNC_POINT : 0;
+  picture.timeStamp = static_cast<uint32_t>(ticks_);
+  if (video) {
+    StreamMessage media{mediaId, {}, true};
+    WriteMediaRecord(picture, picture_.payload.data(), picture_.payload.size(), media.body);
+    out.push_back(std::move(media));
+  }
 
   if (options_.audio) {
     audio_.clear();
@@ -73,6 +91,7 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
 
   ++frames_;
   ticks_ += options_.frameTicks();
+  if (frames_ == options_.faults.stampJumpAfterPictures) ticks_ += static_cast<uint64_t>(options_.faults.stampJumpTicks);
   return true;
 }
 

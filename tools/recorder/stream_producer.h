@@ -49,6 +49,7 @@ class StreamProducer {
   ToneGenerator tone_;
   EncodedPicture picture_;
   std::vector<uint8_t> audio_;
+  std::vector<uint8_t> filler_;
   uint64_t frames_ = 0;
   uint64_t ticks_ = 0;  // 90 kHz stream clock of the connection; its low 32 bits go out
   // The moment and group of the last stream-info record sent.

@@ -1,6 +1,6 @@
 // orvix-soak: the real viewer form (offscreen) against an in-process recorder simulator, for
-// as long as an operator leaves it running. It repeats connect / live / search / play /
-// disconnect cycles, then, with reconnect on, drops the link at random moments of live video
+// as long as an operator leaves it running. It repeats connect / live (every camera group) /
+// search / play / disconnect cycles, then, with reconnect on, drops the link at random moments of live video
 // and playback (the simulator stopped and started again on its port) and waits for each
 // reconnect, then watches a long live stream, and prints the process's resident memory, open
 // file descriptors and threads as it goes, so growth shows at a glance.
@@ -64,6 +64,11 @@ class Soak {
     view_.OnCommand(control::kConnect);
     if (!PumpUntil([&] { return Status() == "CONNECTION SUCCESS"; }, std::chrono::seconds(10))) return "connect";
     if (!Pictures(3)) return "live pictures";
+    // Every camera group once and back to the first (channels 5, 9, 13, then 1).
+    for (const int channel : {5, 9, 13, 1}) {
+      view_.OnCommand(control::kFirstChannel + channel - 1);
+      if (!Pictures(3)) return "group of channel " + std::to_string(channel);
+    }
     view_.OnCommand(control::kSearch);
     view_.OnCommand(control::kSearchTime);
     if (!PumpUntil([&] { return Status() == "SUCCESS" && view_.Control(control::kPlay)->isEnabled(); },
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
       "video, printing resident memory, open descriptors and threads every K cycles or drops\n"
       "and every 30 s of live video. With the defaults it runs for under a minute.";
   program.options = {
-      {"--cycles", "N", "connect/live/search/play/disconnect cycles (default 50)"},
+      {"--cycles", "N", "connect/live (every group)/search/play/disconnect cycles (default 50)"},
       {"--drops", "D", "link drops with reconnect on, after the cycles (default 0)"},
       {"--live-minutes", "M", "minutes of live video after the cycles (default 0.5; fractions allowed)"},
       {"--every", "K", "print a row every K cycles (default 10)"},

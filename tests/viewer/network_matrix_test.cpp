@@ -1,0 +1,323 @@
+// The viewer on poor networks: the real form against the recorder simulator through a relay
+// that delays, caps, pauses, resets or silently drops the link. Each row states what the
+// operator sees (the status texts in order, pictures shown in order, the watchdog and the
+// reconnect) and prints its figures: picture pacing, the arrival-to-screen delay, the records
+// queued, the bytes held in the relay. Every row ends with as many threads and descriptors as
+// before it and a Connect that works.
+//
+// Rows named Slow run long links (a 20 s pause, a minute of 1-byte segments) scaled by
+// ORVIX_NETWORK_SCALE (default 0.2): the relay's times shrink by the scale and the form's
+// clock, which the watchdog and the reconnect read, runs faster by the same factor, so the form
+// sees the full-length outage. ORVIX_NETWORK_SCALE=1 runs them at full length.
+
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "link/status_texts.h"
+#include "session/statistics_sample.h"
+#include "wire/record_queue.h"
+#include "tests/support/impairment_relay.h"
+#include "tests/support/process_counts.h"
+#include "tests/viewer/viewer_fixture.h"
+#include "tools/headless/event_pump.h"
+
+namespace orvix::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Plan = ImpairmentRelay::Plan;
+
+double NetworkScale() {
+  const char* text = std::getenv("ORVIX_NETWORK_SCALE");
+  const double scale = text ? std::atof(text) : 0.2;
+  return scale > 0 && scale <= 1 ? scale : 0.2;
+}
+
+milliseconds Scaled(milliseconds full, bool slow) {
+  return slow ? milliseconds(static_cast<int64_t>(static_cast<double>(full.count()) * NetworkScale())) : full;
+}
+
+long ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+// What the operator is to see.
+enum class Expect {
+  kSmooth,         // pictures keep coming in order; no "NO VIDEO", no failure
+  kLate,           // pictures come late, in order; the queue stays bounded, memory flat
+  kNoVideoRebuilt, // "NO VIDEO", then (reconnect on) the link is given up and rebuilt
+  kFailure,        // "CONNECTION FAILURE"
+  kNoVideoStays,   // "NO VIDEO" within the watchdog's limit; Disconnect ends it at once
+};
+
+struct Row {
+  const char* name;
+  Plan plan;
+  bool reconnect;
+  Expect expect;
+  milliseconds watch;  // how long the row watches the stream (full length)
+  bool slow;
+};
+
+Plan Rtt(int rttMs, int jitterMs) {
+  Plan p;
+  p.toViewer.delay = p.toRecorder.delay = milliseconds(rttMs / 2);
+  p.toViewer.jitter = p.toRecorder.jitter = milliseconds(jitterMs / 2);
+  return p;
+}
+Plan Cap(uint64_t bytesPerSecond) {
+  Plan p;
+  p.toViewer.bytesPerSecond = bytesPerSecond;
+  return p;
+}
+Plan Pause(milliseconds at, milliseconds length) {
+  Plan p;
+  p.toViewer.pauseAt = at;
+  p.toViewer.pauseFor = length;
+  return p;
+}
+Plan Reset(milliseconds at) {
+  Plan p;
+  p.resetAt = at;
+  return p;
+}
+Plan HalfOpen(milliseconds at) {
+  Plan p;
+  p.halfOpenAt = at;
+  return p;
+}
+Plan Segments(size_t size) {
+  Plan p;
+  p.toViewer.segment = p.toRecorder.segment = size;
+  return p;
+}
+
+const Row kRows[] = {
+    {"Rtt150Jitter30", Rtt(150, 30), false, Expect::kSmooth, milliseconds(4000), false},
+    {"CapBelowTheStreamRate", Cap(24 * 1024), false, Expect::kLate, milliseconds(5000), false},
+    {"PauseOf2Seconds", Pause(milliseconds(1000), milliseconds(2000)), false, Expect::kSmooth, milliseconds(5000),
+     false},
+    {"ResetMidRecord", Reset(milliseconds(1500)), false, Expect::kFailure, milliseconds(5000), false},
+    {"HalfOpen", HalfOpen(milliseconds(1500)), false, Expect::kNoVideoStays, milliseconds(6000), false},
+    {"OneByteSegments", Segments(1), false, Expect::kSmooth, milliseconds(3000), false},
+    {"SlowPauseOf20SecondsWithReconnect", Pause(milliseconds(1000), milliseconds(20000)), true,
+     Expect::kNoVideoRebuilt, milliseconds(40000), true},
+    {"SlowHalfOpenWithReconnect", HalfOpen(milliseconds(1500)), true, Expect::kNoVideoRebuilt, milliseconds(30000),
+     true},
+    {"SlowOneByteSegmentsForAMinute", Segments(1), false, Expect::kSmooth, milliseconds(60000), true},
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// What one watch of the form saw.
+struct Watched {
+  std::vector<std::string> statuses;  // every change of the status field, in order
+  std::vector<double> intervalsMs;    // between pictures shown
+  uint64_t pictures = 0;
+  bool framesInOrder = true;
+  uint32_t mostQueued = 0;
+  bool noVideoSeen = false;
+  Clock::duration noVideoAfterLastPicture{};
+};
+
+class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row> {
+ protected:
+  void SetUp() override {
+    const Row& row = GetParam();
+    if (row.slow && NetworkScale() < 1) {
+      // The form's clock runs 1/scale times faster, so a shortened outage looks full-length.
+      const Clock::time_point origin = Clock::now();
+      const double factor = 1 / NetworkScale();
+      clock_ = [origin, factor] {
+        return origin + std::chrono::duration_cast<Clock::duration>((Clock::now() - origin) * factor);
+      };
+    }
+    if (row.reconnect) {
+      QSettings file(settingsDir_.filePath("info.ini"), QSettings::IniFormat);
+      file.setValue("system/reconnect", "1");
+      file.sync();
+    }
+  }
+
+  // Pumps the form for `length` or until `done`, noting what the operator sees.
+  template <typename Done>
+  void Watch(Watched& w, milliseconds length, Done done) {
+    const Clock::time_point end = Clock::now() + length;
+    uint64_t pictures = view().session().decoder().Totals().pictures;
+    Clock::time_point lastPicture = Clock::now();
+    Clock::time_point nextGrab = Clock::now();
+    int64_t lastFrame = -1;  // none yet on this connection
+    while (Clock::now() < end && !done(w)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::usleep(500);
+      const Clock::time_point now = Clock::now();
+      const std::string status = Status().toStdString();
+      if (w.statuses.empty() || w.statuses.back() != status) w.statuses.push_back(status);
+      if (status == status::kConnectionSuccess || status == status::kPleaseWait) lastFrame = -1;
+      const uint64_t shown = view().session().decoder().Totals().pictures;
+      if (shown < pictures) pictures = 0;  // a new connection counts from 0
+      if (shown > pictures) {
+        w.intervalsMs.push_back(std::chrono::duration<double, std::milli>(now - lastPicture).count());
+        w.pictures += shown - pictures;
+        pictures = shown;
+        lastPicture = now;
+      }
+      w.mostQueued = std::max(w.mostQueued, view().session().records().Count());
+      if (view().NoVideoShown() && !w.noVideoSeen) {
+        w.noVideoSeen = true;
+        w.noVideoAfterLastPicture = now - lastPicture;
+      }
+      if (now >= nextGrab) {
+        nextGrab = now + milliseconds(150);
+        if (const auto marker = Marker(2, 0)) {
+          if (lastFrame >= 0 && marker->frame < lastFrame) w.framesInOrder = false;
+          lastFrame = marker->frame;
+        }
+      }
+    }
+  }
+
+  static double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+  }
+
+  void Print(const Row& row, const Watched& w, const StatisticsSample& before, const StatisticsSample& after,
+             const ImpairmentRelay& relay) {
+    const double delayMs = after.delayedPictures > before.delayedPictures
+                               ? static_cast<double>(after.delayNanos - before.delayNanos) / 1e6 /
+                                     static_cast<double>(after.delayedPictures - before.delayedPictures)
+                               : 0;
+    const double seconds = std::chrono::duration<double>(after.at - before.at).count();
+    std::printf("[network] %-34s pictures %5llu  pacing p50 %6.1f ms p99 %7.1f ms  arrival-to-screen %6.1f ms  "
+                "queue max %4u  relay held max %7llu B  to viewer %7.0f B/s\n",
+                row.name, static_cast<unsigned long long>(w.pictures), Percentile(w.intervalsMs, 0.5),
+                Percentile(w.intervalsMs, 0.99), delayMs, w.mostQueued,
+                static_cast<unsigned long long>(relay.mostHeld()), static_cast<double>(relay.bytesToViewer()) / seconds);
+    std::string history;
+    for (const std::string& s : w.statuses) history += (history.empty() ? "" : " > ") + s;
+    std::printf("[network] %-34s status %s\n", row.name, history.c_str());
+  }
+};
+
+TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
+  const Row& row = GetParam();
+  StartViewer();
+  // One connection straight to the recorder first, so that what the process starts once (the
+  // sound service's thread, the thread pool) is there before the counts are taken.
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  ASSERT_TRUE(WaitForPictures(2));
+  Click(control::kDisconnect);
+  // The relay's times shrink with the scale for slow rows.
+  Plan plan = row.plan;
+  for (ImpairmentRelay::Direction* d : {&plan.toViewer, &plan.toRecorder}) {
+    if (d->pauseAt.count() >= 0) d->pauseFor = Scaled(d->pauseFor, row.slow);
+  }
+  ImpairmentRelay relay(recorder_->port(), plan);
+  Type(control::kPortEdit, QString::number(relay.port()));
+  const int threads = ThreadCount();
+  const int descriptors = DescriptorCount();
+  const long residentBefore = ResidentKilobytes();
+
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
+  Watched w;
+  const milliseconds length = Scaled(row.watch, row.slow);
+  switch (row.expect) {
+    case Expect::kSmooth:
+    case Expect::kLate:
+      Watch(w, length, [](const Watched&) { return false; });
+      break;
+    case Expect::kFailure:
+      Watch(w, length, [](const Watched& s) { return !s.statuses.empty() && s.statuses.back() == status::kConnectionFailure; });
+      break;
+    case Expect::kNoVideoStays:
+      Watch(w, length, [](const Watched&) { return false; });
+      break;
+    case Expect::kNoVideoRebuilt:
+      // Until the rebuilt link has shown pictures for a while.
+      Watch(w, length, [&](const Watched& s) {
+        return relay.accepted() >= 2 && !s.statuses.empty() && s.statuses.back() == status::kConnectionSuccess &&
+               view().session().decoder().Totals().pictures >= 20;
+      });
+      break;
+  }
+  const StatisticsSample after = TakeStatisticsSample(view().session(), Clock::now());
+  Print(row, w, before, after, relay);
+
+  EXPECT_TRUE(w.framesInOrder) << "a picture was shown after a later one";
+  EXPECT_LE(w.mostQueued, RecordQueue::kSlotCount - 1);
+  EXPECT_LE(relay.mostHeld(), plan.window + 16384);
+  using V = std::vector<std::string>;
+  switch (row.expect) {
+    case Expect::kSmooth:
+      EXPECT_EQ(w.statuses, V{status::kConnectionSuccess});
+      EXPECT_FALSE(w.noVideoSeen);
+      EXPECT_GT(w.pictures, 20u);
+      break;
+    case Expect::kLate:
+      EXPECT_EQ(w.statuses.front(), status::kConnectionSuccess);
+      EXPECT_EQ(std::find(w.statuses.begin(), w.statuses.end(), status::kConnectionFailure), w.statuses.end())
+          << "the capped link was given up";
+      EXPECT_GT(w.pictures, 0u);
+      EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
+      break;
+    case Expect::kFailure:
+      EXPECT_TRUE(relay.resetDone());
+      EXPECT_EQ(w.statuses, (V{status::kConnectionSuccess, status::kConnectionFailure}));
+      break;
+    case Expect::kNoVideoStays: {
+      EXPECT_TRUE(w.noVideoSeen);
+      EXPECT_LT(w.noVideoAfterLastPicture, seconds(3) + milliseconds(600));
+      EXPECT_EQ(w.statuses, (V{status::kConnectionSuccess, status::kNoVideo}));
+      const Clock::time_point start = Clock::now();
+      Click(control::kDisconnect);
+      EXPECT_LT(Clock::now() - start, seconds(2)) << "Disconnect was not prompt";
+      EXPECT_EQ(Status(), status::kDisconnected);
+      break;
+    }
+    case Expect::kNoVideoRebuilt:
+      EXPECT_TRUE(w.noVideoSeen);
+      ASSERT_GE(relay.accepted(), 2) << "the link was not rebuilt";
+      EXPECT_EQ(w.statuses.back(), status::kConnectionSuccess);
+      // On a fast form clock the countdown may pass a second between two looks.
+      EXPECT_TRUE(std::any_of(w.statuses.begin(), w.statuses.end(),
+                              [](const std::string& s) { return s.rfind("RECONNECTING IN ", 0) == 0; }));
+      break;
+  }
+  if (view().session().connection().IsEstablished()) Click(control::kDisconnect);
+  ASSERT_TRUE(PumpUntil([&] { return !view().session().connection().IsEstablished() && !view().IsBusy(); }));
+  EXPECT_TRUE(PumpUntil([&] { return relay.open() == 0; }, milliseconds(3000))) << "the relay still holds a link";
+  // The warm-up's own threads may still have been ending when the counts were taken.
+  EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, milliseconds(3000)))
+      << ThreadCount() << " threads, " << threads << " before";
+  EXPECT_TRUE(PumpUntil([&] { return DescriptorCount() <= descriptors; }, milliseconds(3000)))
+      << DescriptorCount() << " descriptors, " << descriptors << " before";
+
+  // Connect works again at once (the relay no longer impairs later connections).
+  ConnectWith("1234");
+  EXPECT_EQ(Status(), status::kConnectionSuccess);
+  EXPECT_TRUE(WaitForPictures(5));
+  Click(control::kDisconnect);
+  EXPECT_EQ(Status(), status::kDisconnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NetworkMatrix, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvix::test
