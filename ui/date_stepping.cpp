@@ -30,14 +30,6 @@ void KeepDayInMonth(DateTimeRecord& v) {
 
 }  // namespace
 
-bool IsLeapYear(uint32_t year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
-
-uint16_t DaysInMonth(uint16_t month, uint16_t year) {
-  if (month == 2) return IsLeapYear(year) ? 29 : 28;
-  if (month <= 7) return month % 2 == 1 ? 31 : 30;
-  return month % 2 == 0 ? 31 : 30;
-}
-
 void StepDateField(DateTimeRecord& v, DateField field, bool up) {
   switch (field) {
     case DateField::kYear:

@@ -5,17 +5,13 @@
 
 #include <cstdint>
 
+#include "wire/calendar.h"
 #include "wire/date_time_record.h"
 
 namespace orvix {
 
 // Which field of the date edits a step changes.
 enum class DateField { kYear, kMonth, kDay, kHour, kMinute, kSecond };
-
-bool IsLeapYear(uint32_t year);
-// February by leap year; up to July odd months have 31 days, from August even ones do. Months
-// outside 1..12 follow the same rule (30 or 31).
-uint16_t DaysInMonth(uint16_t month, uint16_t year);
 
 // One step of the focused field, wrapping within its range; a field typed outside its range
 // steps into it (to its first value up, its last down). A year or month step pulls the day

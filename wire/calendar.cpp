@@ -135,4 +135,12 @@ int64_t SecondsFromRecord(const DateTimeRecord& r) {
   return SecondsFromFields(f);
 }
 
+bool IsLeapYear(uint32_t year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+
+uint16_t DaysInMonth(uint16_t month, uint16_t year) {
+  if (month == 2) return IsLeapYear(year) ? 29 : 28;
+  if (month <= 7) return month % 2 == 1 ? 31 : 30;
+  return month % 2 == 0 ? 31 : 30;
+}
+
 }  // namespace orvix

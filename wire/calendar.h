@@ -64,4 +64,9 @@ int64_t SecondsFromRecord(const DateTimeRecord& r);
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12; day may overflow).
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 
+bool IsLeapYear(uint32_t year);
+// February by leap year; up to July odd months have 31 days, from August even ones do. Months
+// outside 1..12 follow the same rule (30 or 31).
+uint16_t DaysInMonth(uint16_t month, uint16_t year);
+
 }  // namespace orvix

@@ -21,4 +21,17 @@ struct DateTimeRecord {
 
 static_assert(sizeof(DateTimeRecord) == 16);
 
+// The record of these fields as given (no check, day of week and milliseconds 0).
+constexpr DateTimeRecord MakeDateTimeRecord(int year, int month, int day, int hour = 0, int minute = 0,
+                                            int second = 0) {
+  DateTimeRecord r;
+  r.year = static_cast<uint16_t>(year);
+  r.month = static_cast<uint16_t>(month);
+  r.day = static_cast<uint16_t>(day);
+  r.hour = static_cast<uint16_t>(hour);
+  r.minute = static_cast<uint16_t>(minute);
+  r.second = static_cast<uint16_t>(second);
+  return r;
+}
+
 }  // namespace orvix

@@ -13,14 +13,7 @@ namespace orvix {
 namespace {
 
 DateTimeRecord Date(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  DateTimeRecord r;
-  r.year = static_cast<uint16_t>(y);
-  r.month = static_cast<uint16_t>(mo);
-  r.day = static_cast<uint16_t>(d);
-  r.hour = static_cast<uint16_t>(h);
-  r.minute = static_cast<uint16_t>(mi);
-  r.second = static_cast<uint16_t>(s);
-  return r;
+  return MakeDateTimeRecord(y, mo, d, h, mi, s);
 }
 
 TEST(DateStepping, DaysInMonth) {

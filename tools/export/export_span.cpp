@@ -27,18 +27,8 @@ std::optional<DateTimeRecord> ParseShownTime(const std::string& text) {
   char tail = 0;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return {};
   if (y < 1970 || y > 2105 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return {};
-  if (d > 31 || DaysFromCivil(y, mo, d) != DaysFromCivil(y, mo, 1) + d - 1 ||
-      (mo < 12 ? DaysFromCivil(y, mo + 1, 1) : DaysFromCivil(y + 1, 1, 1)) <= DaysFromCivil(y, mo, d)) {
-    return {};  // 31 April, 30 February
-  }
-  DateTimeRecord r{};
-  r.year = static_cast<uint16_t>(y);
-  r.month = static_cast<uint16_t>(mo);
-  r.day = static_cast<uint16_t>(d);
-  r.hour = static_cast<uint16_t>(h);
-  r.minute = static_cast<uint16_t>(mi);
-  r.second = static_cast<uint16_t>(s);
-  return r;
+  if (d > DaysInMonth(static_cast<uint16_t>(mo), static_cast<uint16_t>(y))) return {};  // 31 April, 30 February
+  return MakeDateTimeRecord(y, mo, d, h, mi, s);
 }
 
 std::string PartialName(const std::string& path) {
