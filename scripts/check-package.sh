@@ -45,9 +45,13 @@ bin=$root/installed/usr/bin
 version=$("$bin/orvix" --version)
 [ "$version" = "orvix $(sed -nE 's/^project\(orvix VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)" ] ||
   fail "orvix --version printed \"$version\""
-"$bin/orvix-recorder" --help | grep -q "^Usage: orvix-recorder" || fail "orvix-recorder --help"
+# Read whole before it is searched: grep -q stops at the first match and a program still
+# writing would end on a broken pipe.
+recorder_help=$("$bin/orvix-recorder" --help) || fail "orvix-recorder --help ended with status $?"
+grep -q "^Usage: orvix-recorder" <<<"$recorder_help" || fail "orvix-recorder --help printed no usage"
 for page in orvix orvix-recorder orvix-probe orvix-snap orvix-export; do
-  zcat "$root/installed/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH" || fail "the man page of $page"
+  page_text=$(zcat "$root/installed/usr/share/man/man1/$page.1.gz") || fail "the man page of $page is not gzip"
+  grep -q "^\.TH" <<<"$page_text" || fail "the man page of $page has no title line"
 done
 # The installed viewer finds its skin in its private folder and keeps its settings in the
 # configuration folder of a home of its own: still running after 5 s means it came up.
