@@ -30,6 +30,20 @@
 namespace orvix::test {
 namespace {
 
+// Under a sanitizer most of the resident size is the sanitizer's own (shadow memory, freed
+// blocks held back in quarantine), so the memory bound is checked in plain builds only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kResidentSizeIsOurs = false;
+#else
+constexpr bool kResidentSizeIsOurs = true;
+#endif
+#else
+constexpr bool kResidentSizeIsOurs = true;
+#endif
+
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -274,7 +288,9 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
       EXPECT_EQ(std::find(w.statuses.begin(), w.statuses.end(), status::kConnectionFailure), w.statuses.end())
           << "the capped link was given up";
       EXPECT_GT(w.pictures, 0u);
-      EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
+      if (kResidentSizeIsOurs) {
+        EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
+      }
       break;
     case Expect::kFailure:
       EXPECT_TRUE(relay.resetDone());
