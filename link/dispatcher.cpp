@@ -119,6 +119,7 @@ void Dispatcher::HandleStreamInfo(const uint8_t* body, uint32_t n) {
       UnpackDateTime(streamInfo_.date(), streamInfo_.time(), streamTime_);
     }
     const uint32_t group = streamInfo_.channelGroup();
+    streamGroup_.store(group, std::memory_order_release);
     if (group < 4) {
       std::array<CameraTitle, kTitleCount> titles;
       for (size_t i = 0; i < kTitleCount; ++i) titles[i] = streamInfo_.title(i);

@@ -104,7 +104,10 @@ class Dispatcher {
   // For the position slider: the first and last recording of the last record range.
   RecordRange LastRecordRange() const;
   std::array<CameraTitle, kTitleCount> TitlesOfGroup(uint32_t group) const;
-  const StreamInfoCopy& StreamInfo() const { return streamInfo_; }
+  // The channel group of the last stream-info record, for any thread; kNoStreamGroup before
+  // the first. The record itself is the receive thread's alone.
+  static constexpr uint32_t kNoStreamGroup = 0xFFFFFFFF;
+  uint32_t StreamChannelGroup() const { return streamGroup_.load(std::memory_order_acquire); }
 
  private:
   bool HandleBody(const PacketHeader& h, const uint8_t* body, uint32_t n);
@@ -131,6 +134,7 @@ class Dispatcher {
   uint8_t errorArea_[kErrorAreaSize] = {};
   uint8_t timeInfo_[kTimeInfoAreaSize] = {};
   StreamInfoCopy streamInfo_;
+  std::atomic<uint32_t> streamGroup_{kNoStreamGroup};
 
   mutable std::mutex sharedLock_;  // the stream time, record range, search result and titles
   DateTimeRecord streamTime_{};

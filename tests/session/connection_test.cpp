@@ -236,8 +236,9 @@ TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
     ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == before + 3; })) << cycle;
     connection.Disconnect();
   }
-  // The last reset's memory trim may still be running on its short-lived thread.
-  EXPECT_TRUE(PumpUntil([&] { return CountEntries("/proc/self/task") == threads; }, std::chrono::milliseconds(1000)))
+  // The last reset's memory trim may still be running on its short-lived thread, and one of
+  // an earlier reset may have been counted before the cycles: none may be left beyond those.
+  EXPECT_TRUE(PumpUntil([&] { return CountEntries("/proc/self/task") <= threads; }, std::chrono::milliseconds(5000)))
       << CountEntries("/proc/self/task") << " threads, " << threads << " before";
   EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
 }

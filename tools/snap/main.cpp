@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       groupAsked = true;
     }
     const uint64_t pictures = decode.Totals().pictures;
-    const bool groupShown = groupAsked && dispatcher.StreamInfo().channelGroup() == static_cast<uint32_t>(group);
+    const bool groupShown = groupAsked && dispatcher.StreamChannelGroup() == static_cast<uint32_t>(group);
     if (groupShown && picturesAtGroup == 0) picturesAtGroup = pictures + 1;
     const bool done = groupShown && pictures >= picturesAtGroup + static_cast<uint64_t>(frames) - 1;
     const bool timedOut = Clock::now() - started > std::chrono::seconds(30);
