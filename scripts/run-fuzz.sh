@@ -3,6 +3,8 @@
 # and runs each for a bounded time: scripts/run-fuzz.sh [SECONDS_EACH] [RUNS_EACH] (default 60
 # seconds, no limit on runs; with RUNS_EACH a target stops at whichever comes first). The deep
 # run: scripts/run-fuzz.sh 3600 10000000 (each target 10 million inputs or an hour).
+# ORVIX_FUZZ_JOBS=N fuzzes N targets side by side (default 1, one after the other); each
+# target's final counts and its CPU seconds are printed when it ends.
 #
 # Each target first replays its checked-in seeds (fuzz/corpus/<target>/) and every input that
 # once found a fault (fuzz/regressions/<target>/), then fuzzes from a temporary copy of its
@@ -37,35 +39,54 @@ else
   export TMPDIR="$work"
 fi
 
-for t in "${targets[@]}"; do
-  bin="$build/bin/orvix_fuzz_$t"
-  seeds="fuzz/corpus/$t"
-  regressions="fuzz/regressions/$t"
-  replay=()
+# Replays one target's seeds and past faults, then fuzzes it; 1 when it found a fault.
+fuzz_one() {
+  local t="$1"
+  local bin="$build/bin/orvix_fuzz_$t"
+  local seeds="fuzz/corpus/$t"
+  local regressions="fuzz/regressions/$t"
+  local replay=()
   for dir in "$seeds" "$regressions"; do
     [ -d "$dir" ] && while IFS= read -r -d '' f; do replay+=("$f"); done < <(find "$dir" -type f -print0)
   done
   if [ ${#replay[@]} -gt 0 ]; then
     echo "== $t: replaying ${#replay[@]} seed and regression inputs"
-    "$bin" -runs=1 "${replay[@]}" >"$work/$t.replay.log" 2>&1 || { cat "$work/$t.replay.log"; exit 1; }
+    "$bin" -runs=1 "${replay[@]}" >"$work/$t.replay.log" 2>&1 || { cat "$work/$t.replay.log"; return 1; }
   fi
-  corpus="$work/corpus-$t"
+  local corpus="$work/corpus-$t"
   mkdir -p "$corpus"
   [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
   echo "== $t: fuzzing for ${seconds}s from $(find "$corpus" -type f | wc -l) seeds"
   # QSettings keeps every file it has read in a cache of its own, so each input of the
   # settings file looks like a leak and would set off a whole-heap leak scan; leaks are still
   # checked when the run ends.
-  leaks=1
+  local leaks=1
   [ "$t" = settings_file ] && leaks=0
-  rc=0
-  "$bin" -max_total_time="$seconds" -runs="$runs" -detect_leaks="$leaks" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$t-" "$corpus" >"$work/$t.log" 2>&1 || rc=$?
+  local rc=0 TIMEFORMAT='%U %S'
+  { time "$bin" -max_total_time="$seconds" -runs="$runs" -detect_leaks="$leaks" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$t-" "$corpus" >"$work/$t.log" 2>&1 || rc=$?; } 2>"$work/$t.cpu"
   if [ "$rc" -ne 0 ]; then
     tail -n 80 "$work/$t.log"
     echo "fuzzing $t found a fault; its input is in $build/artifacts/"
-    exit 1
+    return 1
   fi
   grep -E '^(stat::|Done)|DONE' "$work/$t.log" || true
-done
+  awk -v t="$t" '{ printf "== %s: %.0f s on a core\n", t, $1 + $2 }' "$work/$t.cpu"
+}
+
+parallel="${ORVIX_FUZZ_JOBS:-1}"
+failed=0
+if [ "$parallel" -le 1 ]; then
+  for t in "${targets[@]}"; do fuzz_one "$t" || exit 1; done
+else
+  # Side by side: each target's lines are shown together when it ends.
+  running=0
+  for t in "${targets[@]}"; do
+    if [ "$running" -ge "$parallel" ]; then wait -n || failed=1; running=$((running - 1)); fi
+    { fuzz_one "$t" >"$work/$t.out" 2>&1; rc=$?; cat "$work/$t.out"; exit "$rc"; } &
+    running=$((running + 1))
+  done
+  while [ "$running" -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
+  [ "$failed" = 0 ] || { echo "fuzzing found a fault (see above)"; exit 1; }
+fi
 echo "fuzzing: no crash found"
