@@ -13,6 +13,9 @@
 namespace orvix::recorder {
 namespace {
 
+// Far beyond any real crystal; the large values let a test see the drift within seconds.
+constexpr double kMaxDriftPpm = 500000.0;
+
 template <typename T>
 bool ParseInteger(std::string_view text, T& out, T low, T high) {
   long long v = 0;
@@ -98,6 +101,9 @@ cli::ProgramInfo RecorderProgram() {
       {"--clock", "YYYY-MM-DDTHH:MM:SS",
        "set the recorder's clock, in its base time (UTC), to this moment\n"
        "at start-up; it runs on from there (default: the machine's clock)"},
+      {"--clock-drift", "PPM", "the recorder's clock runs PPM millionths fast (for example +1000)\n"
+                               "or slow (-1000) against the machine's; its time stamps, its\n"
+                               "stream-info moments and its live frame rate follow it (default 0)"},
       {"--zone-minutes", "N", "time-zone offset sent in RSP_TIME_INFO (default 0)"},
       {"--dst", "RULE", "daylight saving as START,END,SHIFT where START and END are\n"
                         "MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;\n"
@@ -186,6 +192,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
              o.clockStart = ParseMoment(v);
              return o.clockStart ? true : line.Refuse("--clock", "not a moment YYYY-MM-DDTHH:MM:SS");
            }) &&
+      line.ReadNumber("--clock-drift", -kMaxDriftPpm, kMaxDriftPpm, o.clockDriftPpm) &&
       line.Read("--zone-minutes", -24 * 60, 24 * 60, o.zoneMinutes) &&
       text("--dst",
            [&](const std::string& v) {

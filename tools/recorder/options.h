@@ -59,6 +59,9 @@ struct RecorderOptions {
   // The recorder's clock at start-up, seconds since 1970 in its base time; none: the
   // machine's clock. The recording ends at that moment and live pictures show that clock.
   std::optional<int64_t> clockStart;
+  // The recorder's clock runs this many millionths fast (positive) or slow (negative) against
+  // the machine's: its time stamps, its stream-info moments and its live frame rate with it.
+  double clockDriftPpm = 0.0;
   std::optional<TimeInfo> dst;  // zone offset left 0 here; the rule and shift only
   uint32_t channels = 16;
   bool pal = false;
