@@ -112,6 +112,13 @@ cli::ProgramInfo RecorderProgram() {
       {"--channels", "4|8|16", "channel count (default 16); groups beyond it are refused"},
       {"--pal", "", "PAL: 25 frames/s, 704x576 (default NTSC: 29.97 frames/s, 704x480)"},
       {"--size", "WxH", "picture size (width a multiple of 16, height of 4)"},
+      {"--scene", "still|camera",
+       "what the cameras see (default still): \"still\" is a flat colour per\n"
+       "camera with one small moving square, a few tens of kB/s that decode\n"
+       "in a fraction of a millisecond, the steady picture tests and demos\n"
+       "rely on; \"camera\" is texture, moving objects, changing light and\n"
+       "sensor noise at about 2 Mbit/s per 704x480 picture (scaled by area),\n"
+       "as a real recorder streams"},
       {"--plain", "", "plain 2x2 picture instead of the upper channels on even rows and\n"
                       "the lower channels on odd rows"},
       {"--gop", "N", "frames per group of pictures (default 30)"},
@@ -207,6 +214,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
            [&](const std::string& v) {
              return ParseSize(v, o.width, o.height) ||
                     line.Refuse("--size", "not WxH with W 256..1920 a multiple of 16, H 128..1088 a multiple of 4");
+           }) &&
+      text("--scene",
+           [&](const std::string& v) {
+             if (v == "still") o.scene = Scene::kStill;
+             else if (v == "camera") o.scene = Scene::kCamera;
+             else return line.Refuse("--scene", "not \"still\" or \"camera\"");
+             return true;
            }) &&
       line.Read("--gop", 1, 600, o.gopFrames) &&
       line.ReadNumber("--recording-days", 0.0, 3650.0, o.recordingDays) &&

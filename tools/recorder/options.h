@@ -14,6 +14,14 @@ enum class PictureLayout {
   kPlain,   // an ordinary 2x2 picture, for tests of how the client copes with it
 };
 
+// What the cameras see. The still scene (flat colours, one small moving square) costs the
+// network and the decoder next to nothing; the camera scene looks like real cameras to the
+// encoder: texture, moving objects, changing light and sensor noise at a recorder's bit rate.
+enum class Scene {
+  kStill,
+  kCamera,
+};
+
 // How a refused login is answered; nullopt = logins are checked normally.
 struct LoginFailure {
   bool nak = false;   // NAK of REQ_LOGIN
@@ -68,6 +76,7 @@ struct RecorderOptions {
   int width = 704;
   int height = 0;  // 0 = 480 NTSC, 576 PAL
   PictureLayout layout = PictureLayout::kFields;
+  Scene scene = Scene::kStill;
   int gopFrames = 30;
   double recordingDays = 2.0;
   uint32_t rangeRefreshSeconds = 60;
