@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,7 +38,7 @@ void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = or
     std::exit(1);
   }
   std::vector<orvix::recorder::StreamMessage> messages;
-  size_t bytes = 0;
+  size_t bytes = 0, largest = 0;
   const double start = ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) {
     messages.clear();
@@ -46,7 +47,10 @@ void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = or
     f.seconds = 1'700'000'000 + i / 30;
     f.keyFrame = i % options.gopFrames == 0;
     producer.ProduceFrame(f, messages);
-    for (const auto& m : messages) bytes += m.body.size() + 20;
+    for (const auto& m : messages) {
+      bytes += m.body.size() + 20;
+      largest = std::max(largest, m.body.size());
+    }
   }
   const double cpu = ThreadCpuSeconds() - start;
   const double fps = frames / cpu;
@@ -54,10 +58,11 @@ void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = or
   // The still scene is served to four groups at once in the soak run; a camera stream is one.
   const double streams = camera ? 1.0 : 4.0;
   std::printf("%-4s %dx%d%s%s: %7.1f frames/s per core, %6.2f ms/frame, %7.1f kB/s of wire bytes at the "
-              "standard rate; %s %5.1f frames/s (%.1fx headroom)\n",
+              "standard rate; %s %5.1f frames/s (%.1fx headroom); largest record %.0f kB\n",
               pal ? "PAL" : "NTSC", options.width, options.pictureHeight(), audio ? " +audio" : "",
               camera ? " camera" : "", fps, 1000.0 / fps, static_cast<double>(bytes) / frames * rate / 1000.0,
-              camera ? "one live stream needs" : "four live groups need", streams * rate, fps / (streams * rate));
+              camera ? "one live stream needs" : "four live groups need", streams * rate, fps / (streams * rate),
+              static_cast<double>(largest) / 1000.0);
 }
 
 }  // namespace
