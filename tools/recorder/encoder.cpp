@@ -44,7 +44,7 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(context_->priv_data, "preset", "ultrafast", 0);
   av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
-  av_opt_set(context_->priv_data, "profile", "baseline", 0);
+  av_opt_set(context_->priv_data, "profile", s.bitRate > 0 ? "main" : "baseline", 0);
   av_opt_set(context_->priv_data, "forced-idr", "1", 0);
   if (s.bitRate > 0) {
     // Capped at the mean rate with a buffer of half a second: no second of the stream carries
@@ -53,7 +53,9 @@ bool H264Encoder::Open(const EncoderSettings& s) {
     context_->bit_rate = s.bitRate;
     context_->rc_max_rate = s.bitRate;
     context_->rc_buffer_size = static_cast<int>(s.bitRate / 2);
-    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:aud=0", 0);
+    // A camera's encoder: arithmetic coding and the deblocking filter on, as a recorder's
+    // main-profile stream has them (the fastest preset leaves both off).
+    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:aud=0:cabac=1:deblock=1,0,0", 0);
   } else {
     av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
   }

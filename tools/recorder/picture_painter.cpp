@@ -15,6 +15,8 @@ namespace {
 
 constexpr Yuv kBlack{16, 128, 128};
 constexpr Yuv kWhite{235, 128, 128};
+// The date and time lines start under the marker.
+constexpr int kTextTop = kMarkerTop + kMarkerHeight + 6;
 
 ChannelView ViewOf(const PictureBuffer& p, PictureLayout layout, int slot) {
   const int col = slot & 1;
@@ -88,18 +90,17 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene sce
   char date[48], clock[48];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  const int textTop = kMarkerTop + kMarkerHeight + 6;
   const NumberPlacement place = ChannelNumberPlacement(c.width, c.height);
   if (scene == Scene::kCamera) {
     // Dark boxes behind the texts, as a camera's on-screen display has, so they stay legible
     // over a bright or busy scene.
-    FillRect(c, kMarkerLeft - 2, textTop - 2, kMarkerLeft + 10 * (kGlyphWidth + 1) * 2, textTop + 18 + 2 * kGlyphHeight + 2,
+    FillRect(c, kMarkerLeft - 2, kTextTop - 2, kMarkerLeft + 10 * (kGlyphWidth + 1) * 2, kTextTop + 18 + 2 * kGlyphHeight + 2,
              kBlack);
     FillRect(c, place.left - place.dot, place.top - place.dot, place.left + (2 * kGlyphWidth + 2) * place.dot,
              place.top + (kGlyphHeight + 1) * place.dot, kBlack);
   }
-  DrawText(c, kMarkerLeft, textTop, 2, date, kWhite);
-  DrawText(c, kMarkerLeft, textTop + 18, 2, clock, kWhite);
+  DrawText(c, kMarkerLeft, kTextTop, 2, date, kWhite);
+  DrawText(c, kMarkerLeft, kTextTop + 18, 2, clock, kWhite);
 
   // The channel number, large, centred in the lower part.
   char number[4];
@@ -118,10 +119,9 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene sce
 }  // namespace
 
 NumberPlacement ChannelNumberPlacement(int width, int height) {
-  const int textTop = kMarkerTop + kMarkerHeight + 6;
   const int dot = std::max(2, height / 28);
   const int textWidth = (2 * kGlyphWidth + 1) * dot;
-  return {(width - textWidth) / 2, std::max(textTop + 36, (height - kGlyphHeight * dot) / 2), dot};
+  return {(width - textWidth) / 2, std::max(kTextTop + 36, (height - kGlyphHeight * dot) / 2), dot};
 }
 
 Yuv ChannelColour(uint32_t channel) {
