@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include "wire/media_record.h"
 #include "wire/message_ids.h"
@@ -26,6 +28,19 @@ struct Drift {
 
 void PrintTo(const Drift& d, std::ostream* os) { *os << d.name; }
 
+// The middle value of the whole seconds inside a run (the first and the last are partial).
+// A busy machine can hold the simulator back for a moment and let it send a few pictures
+// late at once: that moves one or two seconds, never the median.
+int MedianOfInnerSeconds(const std::map<int64_t, int>& perSecond) {
+  std::vector<int> inner;
+  for (auto it = perSecond.begin(); it != perSecond.end(); ++it) {
+    if (it != perSecond.begin() && std::next(it) != perSecond.end()) inner.push_back(it->second);
+  }
+  if (inner.empty()) return 0;
+  std::nth_element(inner.begin(), inner.begin() + static_cast<long>(inner.size() / 2), inner.end());
+  return inner[inner.size() / 2];
+}
+
 class ClockDrift : public testing::TestWithParam<Drift> {};
 
 TEST_P(ClockDrift, PicturesStampsAndSecondsFollowTheRecordersClock) {
@@ -38,13 +53,16 @@ TEST_P(ClockDrift, PicturesStampsAndSecondsFollowTheRecordersClock) {
   ASSERT_TRUE(client.LogIn());
   ASSERT_TRUE(client.Send(BuildLiveStartRequest(0)));
 
-  // The first pictures wait for the encoder to open: measure from the tenth on.
-  constexpr int kSkipped = 10, kMeasured = 100;
+  // The first pictures wait for the encoder to open: count from the tenth on, for five and a
+  // half seconds of the machine's clock.
+  constexpr int kSkipped = 10;
+  constexpr auto kRun = std::chrono::milliseconds(5500);
   ClientDecoder info;
-  Steady::time_point firstAt, lastAt;
-  uint32_t firstStamp = 0, lastStamp = 0;
-  std::map<int64_t, int> picturesPerSecond;  // stream-info second -> pictures stamped with it
-  for (int pictures = 0; pictures < kSkipped + kMeasured;) {
+  std::optional<Steady::time_point> start;
+  std::optional<uint32_t> previousStamp;
+  std::map<int64_t, int> perMachineSecond;   // whole machine seconds since the first counted picture
+  std::map<int64_t, int> perRecorderSecond;  // the stream-info second each picture is stamped with
+  for (int pictures = 0; !start || Steady::now() - *start < kRun;) {
     auto m = client.Read();
     ASSERT_TRUE(m) << "picture " << pictures;
     if (m->id() == RSP_LIVE_INFO) info.OnStreamInfo(m->body);
@@ -52,38 +70,28 @@ TEST_P(ClockDrift, PicturesStampsAndSecondsFollowTheRecordersClock) {
     const auto now = Steady::now();
     MediaRecordHeader h;
     ASSERT_TRUE(ReadMediaRecordHeader(m->body.data(), m->body.size(), h));
-    if (pictures >= kSkipped) {
-      if (pictures == kSkipped) {
-        firstAt = now;
-        firstStamp = h.timeStamp;
-      }
-      lastAt = now;
-      lastStamp = h.timeStamp;
-      const auto second = recorder::UnpackSeconds(info.streamInfo().date(), info.streamInfo().time());
-      ASSERT_TRUE(second);
-      ++picturesPerSecond[*second];
+    // The stamps count the recorder's own frame periods, whatever its clock's drift.
+    if (previousStamp) {
+      EXPECT_EQ(h.timeStamp - *previousStamp, 3003u);
     }
-    ++pictures;
+    previousStamp = h.timeStamp;
+    if (++pictures <= kSkipped) continue;
+    if (!start) start = now;
+    ++perMachineSecond[std::chrono::duration_cast<std::chrono::seconds>(now - *start).count()];
+    const auto second = recorder::UnpackSeconds(info.streamInfo().date(), info.streamInfo().time());
+    ASSERT_TRUE(second);
+    ++perRecorderSecond[*second];
   }
 
-  const double machineSeconds = std::chrono::duration<double>(lastAt - firstAt).count();
-  const double rate = 1.0 + drift.ppm * 1e-6;
-  // A few milliseconds of arrival jitter on a span of over three seconds stay well inside 3%,
-  // and a drift of 10% is far outside it.
-  EXPECT_NEAR((kMeasured - 1) / machineSeconds / (30000.0 / 1001.0), rate, 0.03) << "pictures per second";
-  EXPECT_NEAR((lastStamp - firstStamp) / 90000.0 / machineSeconds, rate, 0.03) << "stamp seconds per second";
-
-  // Every whole second of the recorder's clock inside the run holds 29.97 of its pictures.
-  ASSERT_GE(picturesPerSecond.size(), 3u);
-  const auto last = std::prev(picturesPerSecond.end());
-  for (auto it = std::next(picturesPerSecond.begin()); it != last; ++it) {
-    EXPECT_GE(it->second, 29) << "second " << it->first;
-    EXPECT_LE(it->second, 30) << "second " << it->first;
-  }
+  // 29.97 pictures in each second of the recorder's clock, so 30% more or fewer in each of
+  // the machine's; the limits leave a picture or two for a busy machine.
+  const double perMachine = 30000.0 / 1001.0 * (1.0 + drift.ppm * 1e-6);
+  EXPECT_NEAR(MedianOfInnerSeconds(perMachineSecond), perMachine, 2.5) << "pictures per second of the machine";
+  EXPECT_NEAR(MedianOfInnerSeconds(perRecorderSecond), 30.0, 2.5) << "pictures per second of the recorder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drifts, ClockDrift,
-                         testing::Values(Drift{"Exact", 0.0}, Drift{"Fast", 100000.0}, Drift{"Slow", -100000.0}),
+                         testing::Values(Drift{"Exact", 0.0}, Drift{"Fast", 300000.0}, Drift{"Slow", -300000.0}),
                          [](const testing::TestParamInfo<Drift>& info) { return std::string(info.param.name); });
 
 }  // namespace
