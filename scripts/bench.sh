@@ -12,8 +12,9 @@
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
 # fifteen minutes on a two-core machine. The still scene and the camera scene are measured
-# side by side: the live path at NTSC, PAL and 1920x1080 and the whole program against ffplay. Needs the packages of scripts/install-deps.sh; the
-# whole-program comparison installs ffmpeg (for ffplay) itself when it is missing.
+# side by side: the live path at NTSC, PAL and 1920x1080 and the whole program against
+# ffplay. Needs the packages of scripts/install-deps.sh; the whole-program comparison
+# installs ffmpeg (for ffplay) itself when it is missing.
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
