@@ -142,7 +142,7 @@ if [ -s "$logs/render.txt" ]; then
   done < <(awk '/^size / { on = 1; next } on && /^[0-9]+x[0-9]+ / { print $1, $8, $11, $9, $15 } on && /^$/ { on = 0 }' \
              "$logs/render.txt")
   decode=$(awk '/^H.264 decode/ { print $(NF) }' "$logs/render.txt")
-  draw=$(awk '/^SubmitFrame \+ Draw, layout 2/ { print $6 }' "$logs/render.txt")
+  draw=$(awk '/^SubmitFrame \+ Draw, layout 2/ { print $6; exit }' "$logs/render.txt")
   row "display SubmitFrame+Draw, layout 2, ms" "$draw" ms "libavcodec decode 704x480, ms" "$decode" \
     "$(ratio "$draw" "$decode")" "<= 0.25 of the decode" "$(verdict "$(ratio "$draw" "$decode")" "<=" 0.25)"
 fi
