@@ -54,6 +54,9 @@ QString StampTextOfKey(const Title& key) {
 void DisplayOverlay::Forget() {
   for (PlacedText& title : titles_) title = PlacedText{};
   stamp_ = PlacedText{};
+  stampPicture_.Forget();
+  stampPictureTried_ = false;
+  stampPictureMade_ = false;
   helpImage_ = QImage();
   fonts_ = {};
   fontsMade_ = 0;
@@ -170,6 +173,26 @@ void DisplayOverlay::DrawStamp(QPainter& painter, const DateTimeRecord& time) {
                          kStampRect.top() * pictureHeight_ / kFormPictureHeight),
                   QPoint((kStampRect.right() + 1) * pictureWidth_ / kFormPictureWidth - 1,
                          (kStampRect.bottom() + 1) * pictureHeight_ / kFormPictureHeight - 1));
+  }
+  const QColor outline(ColourFromRef(kOutlineColour).rgb());
+  const QColor text(ColourFromRef(kTextColour).rgb());
+  if (!stampPictureTried_) {
+    stampPictureTried_ = true;
+    stampPicture_.Prepare(Font(kStampPoints), outline, text);
+  }
+  // A stamp that would be elided (a very narrow picture) is drawn as text; one pixel of room
+  // is kept for the advance's rounding.
+  if (stampPicture_.Ready() && StampPicture::Fits(time) &&
+      stampPicture_.Advance() + 1 <= OutlinedTextCache::RoomIn(place)) {
+    const TextKey key = StampKey(time);
+    if (!stampPictureMade_ || key != stampPictureKey_) {
+      stampPicture_.Make(time);
+      stampPictureKey_ = key;
+      stampPictureMade_ = true;
+    }
+    painter.drawImage(OutlinedTextCache::TopLeft(TextPlacement::kCentreTop, place, stampPicture_.Advance()),
+                      stampPicture_.Picture());
+    return;
   }
   DrawText(painter, stamp_, StampKey(time), StampTextOfKey, TextPlacement::kCentreTop,
            kStampPoints, place);

@@ -282,10 +282,13 @@ class PictureMeter {
 
   PictureMeter(size_t frames, uint32_t warmUp) : times_(frames + 1), frames_(frames), warmUp_(warmUp) {}
 
-  Mark Before() {
+  Mark Before(const DateTimeRecord& shown) {
     const uint32_t n = count_.load(std::memory_order_relaxed);
     if (n < times_.size()) times_[n] = Clock::now();
     if (n == warmUp_) gCounting = true;
+    // The stamp's picture is made again when its second changes: the count must see that.
+    if (n > warmUp_ && shown.second != lastSecond_) ++secondChanges_;
+    lastSecond_ = shown.second;
     return {n, CpuSeconds(CLOCK_THREAD_CPUTIME_ID)};
   }
   void After(const Mark& mark) {
@@ -310,6 +313,7 @@ class PictureMeter {
   // Read once the last picture has been shown.
   double DisplaySeconds() const { return displaySeconds_; }
   double DecodeSeconds() const { return decodeTo_ - decodeFrom_; }
+  uint32_t SecondChanges() const { return secondChanges_; }
 
  private:
   std::vector<Clock::time_point> times_;
@@ -319,6 +323,8 @@ class PictureMeter {
   std::mutex lock_;
   std::condition_variable shown_;
   double displaySeconds_ = 0, decodeFrom_ = 0, decodeTo_ = 0;  // decode thread only
+  uint16_t lastSecond_ = 0;                                     // decode thread only
+  uint32_t secondChanges_ = 0;                                  // decode thread only
 };
 
 // Hands each picture to the display, with the meter's notes around it.
@@ -326,7 +332,7 @@ class StampingPresenter : public FramePresenter {
  public:
   StampingPresenter(DisplayManager& display, PictureMeter& meter) : display_(display), meter_(meter) {}
   void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
-    const PictureMeter::Mark mark = meter_.Before();
+    const PictureMeter::Mark mark = meter_.Before(shown);
     display_.Present(frame, shown);
     meter_.After(mark);
   }
@@ -403,6 +409,7 @@ struct RunResult {
   double displayMsPerFrame = 0;  // SubmitFrame + Draw, on the decode thread
   double allocationsPerFrame = 0;
   double allocatedBytesPerFrame = 0;
+  uint32_t stampSecondChanges = 0;  // while allocations were counted
   Interval error;
   Interval errorBetweenKeyFrames;  // without the interval that starts at a key frame
 };
@@ -475,6 +482,7 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   result.displayMsPerFrame = meter.DisplaySeconds() * 1000.0 / measured;
   result.allocationsPerFrame = static_cast<double>(gAllocations.load()) / measured;
   result.allocatedBytesPerFrame = static_cast<double>(gAllocatedBytes.load()) / measured;
+  result.stampSecondChanges = meter.SecondChanges();
 
   if (schedule != Schedule::kFlat && result.pictures >= 2) {
     std::vector<double> all, between;
@@ -727,6 +735,8 @@ int main(int argc, char** argv) {
       std::printf("    %-4s %-29s %12.2f %12.1f\n", s.name, what, r->allocationsPerFrame, r->allocatedBytesPerFrame);
     }
   }
+  std::printf("    (the time stamp's second changed %u / %u times while NTSC / PAL live arrival was counted)\n",
+              standards[0].arrival.stampSecondChanges, standards[1].arrival.stampSecondChanges);
 
   const MemoryFigures memory = minutes > 0 ? MemoryRun(display, minutes, audio) : MemoryFigures{};
 
