@@ -1,8 +1,10 @@
 // Frames per second the simulator makes on one core (painting, encoding, records) for NTSC
-// and PAL, beside what four groups of live video need in real time.
+// and PAL, the still and the camera scene, beside what live video needs in real time: four
+// groups of the still scene, one stream of the camera scene (also at 1920x1080).
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,17 +23,22 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void Measure(bool pal, bool audio, int frames) {
+void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = orvix::recorder::Scene::kStill,
+             int width = 704, int height = 0) {
   orvix::recorder::RecorderOptions options;
   options.pal = pal;
   options.audio = audio;
+  options.scene = scene;
+  options.width = width;
+  options.height = height;
+  const bool camera = scene == orvix::recorder::Scene::kCamera;
   orvix::recorder::StreamProducer producer(options);
   if (!producer.Open()) {
     std::printf("encoder failed: %s\n", producer.error().c_str());
     std::exit(1);
   }
   std::vector<orvix::recorder::StreamMessage> messages;
-  size_t bytes = 0;
+  size_t bytes = 0, largest = 0;
   const double start = ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) {
     messages.clear();
@@ -40,15 +47,22 @@ void Measure(bool pal, bool audio, int frames) {
     f.seconds = 1'700'000'000 + i / 30;
     f.keyFrame = i % options.gopFrames == 0;
     producer.ProduceFrame(f, messages);
-    for (const auto& m : messages) bytes += m.body.size() + 20;
+    for (const auto& m : messages) {
+      bytes += m.body.size() + 20;
+      largest = std::max(largest, m.body.size());
+    }
   }
   const double cpu = ThreadCpuSeconds() - start;
   const double fps = frames / cpu;
   const double rate = pal ? 25.0 : 30000.0 / 1001.0;
-  std::printf("%-4s %dx%d%s: %7.1f frames/s per core, %6.2f ms/frame, %7.1f kB/s of wire bytes at the "
-              "standard rate; four live groups need %5.1f frames/s (%.1fx headroom)\n",
-              pal ? "PAL" : "NTSC", options.width, options.pictureHeight(), audio ? " +audio" : "", fps,
-              1000.0 / fps, static_cast<double>(bytes) / frames * rate / 1000.0, 4 * rate, fps / (4 * rate));
+  // The still scene is served to four groups at once in the soak run; a camera stream is one.
+  const double streams = camera ? 1.0 : 4.0;
+  std::printf("%-4s %dx%d%s%s: %7.1f frames/s per core, %6.2f ms/frame, %7.1f kB/s of wire bytes at the "
+              "standard rate; %s %5.1f frames/s (%.1fx headroom); largest record %.0f kB\n",
+              pal ? "PAL" : "NTSC", options.width, options.pictureHeight(), audio ? " +audio" : "",
+              camera ? " camera" : "", fps, 1000.0 / fps, static_cast<double>(bytes) / frames * rate / 1000.0,
+              camera ? "one live stream needs" : "four live groups need", streams * rate, fps / (streams * rate),
+              static_cast<double>(largest) / 1000.0);
 }
 
 }  // namespace
@@ -59,5 +73,9 @@ int main(int argc, char** argv) {
   Measure(false, false, frames);
   Measure(true, false, frames);
   Measure(false, true, frames);
+  using orvix::recorder::Scene;
+  Measure(false, false, frames, Scene::kCamera);
+  Measure(true, false, frames, Scene::kCamera);
+  Measure(false, false, frames / 4, Scene::kCamera, 1920, 1080);
   return 0;
 }

@@ -33,7 +33,7 @@ TEST(RecorderProgram, HelpListsTheFlagsAndBadOptionsFail) {
                            "--channels", "--pal", "--recording-days", "--audio", "--close-after",
                            "--garbage-after", "--dribble", "--oversize-after", "--stall-after", "--stall-for",
                            "--fault-connections", "--refuse-login-from", "--stamp-jump-after", "--stamp-jump", "--no-video", "--pad-key-frames",
-                           "--login-delay", "--quiet", "--log"}) {
+                           "--login-delay", "--quiet", "--log", "--clock-drift", "--scene"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }
   RunToEnd(std::string(ORVIX_RECORDER_PROGRAM) + " --channels 5 2>/dev/null", status);

@@ -34,7 +34,7 @@ TEST(RecorderOptions, DefaultsAndValues) {
   const auto o = Parse({"--port", "0", "--pal", "--channels", "8", "--zone-minutes", "-90", "--dst",
                         "3.5.0.0.2,10.5.0.0.3,-30", "--fail-login", "nak", "--recording-days", "0.5",
                         "--close-after", "7", "--dribble", "--size", "352x240", "--plain", "--clock",
-                        "2009-11-01T08:00:00", "--bad-key-frame", "3"});
+                        "2009-11-01T08:00:00", "--bad-key-frame", "3", "--clock-drift", "+1000", "--scene", "camera"});
   ASSERT_TRUE(o.ok) << o.error;
   EXPECT_EQ(o.options.port, 0);
   EXPECT_EQ(o.options.pictureHeight(), 240);
@@ -53,6 +53,10 @@ TEST(RecorderOptions, DefaultsAndValues) {
   EXPECT_EQ(o.options.layout, PictureLayout::kPlain);
   EXPECT_EQ(o.options.clockStart, 1257062400);
   EXPECT_EQ(o.options.faults.badPlaybackKeyFrame, 3u);
+  EXPECT_DOUBLE_EQ(o.options.clockDriftPpm, 1000.0);
+  EXPECT_DOUBLE_EQ(d.options.clockDriftPpm, 0.0);
+  EXPECT_EQ(o.options.scene, Scene::kCamera);
+  EXPECT_EQ(d.options.scene, Scene::kStill);
   EXPECT_TRUE(Parse({"--help"}).help);
 }
 
@@ -65,6 +69,7 @@ TEST(RecorderOptions, BadValuesAreRefused) {
       {"--gop", "0"},           {"--close-after", "0"}, {"--bogus"},
       {"--clock", "2009-11-01"}, {"--clock", "2009-02-29T00:00:00"}, {"--clock", "2009-11-01T24:00:00"},
       {"--bad-key-frame", "0"},
+      {"--clock-drift", "600000"}, {"--clock-drift", "fast"}, {"--scene", "moving"},
       {"stray"}};
   for (const auto& args : bad) {
     const auto r = Parse(args);

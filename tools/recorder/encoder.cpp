@@ -46,7 +46,17 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
   av_opt_set(context_->priv_data, "profile", "baseline", 0);
   av_opt_set(context_->priv_data, "forced-idr", "1", 0);
-  av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+  if (s.bitRate > 0) {
+    // Capped at the mean rate with a buffer of half a second: no second of the stream carries
+    // more than a recorder's link would, and a key frame stays well inside the 1 MB a viewer
+    // takes for one record even at 1920x1080.
+    context_->bit_rate = s.bitRate;
+    context_->rc_max_rate = s.bitRate;
+    context_->rc_buffer_size = static_cast<int>(s.bitRate / 2);
+    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:aud=0", 0);
+  } else {
+    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+  }
   // Only the encoder's errors reach the log unless asked for: its banner at start and its
   // statistics when each connection's encoder closes are not the simulator's to print, even
   // inside another program that keeps the process's log level.

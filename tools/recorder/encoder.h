@@ -25,6 +25,9 @@ struct EncoderSettings {
   int framesPerSecondDen = 1001;
   // The encoder's own messages, its closing statistics among them; errors are always told.
   bool ownLog = false;
+  // Bits per second under a capped rate control, as a recorder streams; 0: a constant
+  // quantiser, whatever the pictures cost.
+  int64_t bitRate = 0;
 };
 
 struct EncodedPicture {

@@ -13,6 +13,9 @@
 namespace orvix::recorder {
 namespace {
 
+// Far beyond any real crystal; the large values let a test see the drift within seconds.
+constexpr double kMaxDriftPpm = 500000.0;
+
 template <typename T>
 bool ParseInteger(std::string_view text, T& out, T low, T high) {
   long long v = 0;
@@ -98,6 +101,9 @@ cli::ProgramInfo RecorderProgram() {
       {"--clock", "YYYY-MM-DDTHH:MM:SS",
        "set the recorder's clock, in its base time (UTC), to this moment\n"
        "at start-up; it runs on from there (default: the machine's clock)"},
+      {"--clock-drift", "PPM", "the recorder's clock runs PPM millionths fast (for example +1000)\n"
+                               "or slow (-1000) against the machine's; its time stamps, its\n"
+                               "stream-info moments and its live frame rate follow it (default 0)"},
       {"--zone-minutes", "N", "time-zone offset sent in RSP_TIME_INFO (default 0)"},
       {"--dst", "RULE", "daylight saving as START,END,SHIFT where START and END are\n"
                         "MONTH.WEEK.WEEKDAY.DAY.HOUR (week 1..5, 5 = last, 0 = fixed day;\n"
@@ -106,6 +112,13 @@ cli::ProgramInfo RecorderProgram() {
       {"--channels", "4|8|16", "channel count (default 16); groups beyond it are refused"},
       {"--pal", "", "PAL: 25 frames/s, 704x576 (default NTSC: 29.97 frames/s, 704x480)"},
       {"--size", "WxH", "picture size (width a multiple of 16, height of 4)"},
+      {"--scene", "still|camera",
+       "what the cameras see (default still): \"still\" is a flat colour per\n"
+       "camera with one small moving square, a few tens of kB/s that decode\n"
+       "in a fraction of a millisecond, the steady picture tests and demos\n"
+       "rely on; \"camera\" is texture, moving objects, changing light and\n"
+       "sensor noise at about 2 Mbit/s per 704x480 picture (scaled by area),\n"
+       "as a real recorder streams"},
       {"--plain", "", "plain 2x2 picture instead of the upper channels on even rows and\n"
                       "the lower channels on odd rows"},
       {"--gop", "N", "frames per group of pictures (default 30)"},
@@ -186,6 +199,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
              o.clockStart = ParseMoment(v);
              return o.clockStart ? true : line.Refuse("--clock", "not a moment YYYY-MM-DDTHH:MM:SS");
            }) &&
+      line.ReadNumber("--clock-drift", -kMaxDriftPpm, kMaxDriftPpm, o.clockDriftPpm) &&
       line.Read("--zone-minutes", -24 * 60, 24 * 60, o.zoneMinutes) &&
       text("--dst",
            [&](const std::string& v) {
@@ -200,6 +214,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
            [&](const std::string& v) {
              return ParseSize(v, o.width, o.height) ||
                     line.Refuse("--size", "not WxH with W 256..1920 a multiple of 16, H 128..1088 a multiple of 4");
+           }) &&
+      text("--scene",
+           [&](const std::string& v) {
+             if (v == "still") o.scene = Scene::kStill;
+             else if (v == "camera") o.scene = Scene::kCamera;
+             else return line.Refuse("--scene", "not \"still\" or \"camera\"");
+             return true;
            }) &&
       line.Read("--gop", 1, 600, o.gopFrames) &&
       line.ReadNumber("--recording-days", 0.0, 3650.0, o.recordingDays) &&

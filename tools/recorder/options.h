@@ -14,6 +14,14 @@ enum class PictureLayout {
   kPlain,   // an ordinary 2x2 picture, for tests of how the client copes with it
 };
 
+// What the cameras see. The still scene (flat colours, one small moving square) costs the
+// network and the decoder next to nothing; the camera scene looks like real cameras to the
+// encoder: texture, moving objects, changing light and sensor noise at a recorder's bit rate.
+enum class Scene {
+  kStill,
+  kCamera,
+};
+
 // How a refused login is answered; nullopt = logins are checked normally.
 struct LoginFailure {
   bool nak = false;   // NAK of REQ_LOGIN
@@ -59,12 +67,16 @@ struct RecorderOptions {
   // The recorder's clock at start-up, seconds since 1970 in its base time; none: the
   // machine's clock. The recording ends at that moment and live pictures show that clock.
   std::optional<int64_t> clockStart;
+  // The recorder's clock runs this many millionths fast (positive) or slow (negative) against
+  // the machine's: its time stamps, its stream-info moments and its live frame rate with it.
+  double clockDriftPpm = 0.0;
   std::optional<TimeInfo> dst;  // zone offset left 0 here; the rule and shift only
   uint32_t channels = 16;
   bool pal = false;
   int width = 704;
   int height = 0;  // 0 = 480 NTSC, 576 PAL
   PictureLayout layout = PictureLayout::kFields;
+  Scene scene = Scene::kStill;
   int gopFrames = 30;
   double recordingDays = 2.0;
   uint32_t rangeRefreshSeconds = 60;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "tools/recorder/camera_scene.h"
 #include "tools/recorder/digit_font.h"
 #include "tools/recorder/marker_code.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 constexpr Yuv kBlack{16, 128, 128};
 constexpr Yuv kWhite{235, 128, 128};
-
-// One channel's area of the picture seen as an ordinary picture of its own: in the field
-// layout its rows are every other picture row, so the strides are doubled.
-struct ChannelView {
-  uint8_t* y;
-  uint8_t* u;
-  uint8_t* v;
-  int yStride, cStride;
-  int width, height;  // luma size; chroma is half of each
-};
 
 ChannelView ViewOf(const PictureBuffer& p, PictureLayout layout, int slot) {
   const int col = slot & 1;
@@ -82,8 +73,12 @@ void DrawMarker(const ChannelView& c, const MarkerPayload& payload) {
   }
 }
 
-void PaintChannel(const ChannelView& c, const ChannelContent& content) {
-  FillRect(c, 0, 0, c.width, c.height, ChannelColour(content.channel));
+void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene scene) {
+  if (scene == Scene::kCamera) {
+    PaintCameraScene(c, content.channel, content.frame, ChannelColour(content.channel));
+  } else {
+    FillRect(c, 0, 0, c.width, c.height, ChannelColour(content.channel));
+  }
   DrawMarker(c, {content.channel, content.frame & 0xFFFFFF, content.seconds, content.recorded});
 
   // Date and time under the marker, so playback shows the moment it plays.
@@ -94,17 +89,24 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content) {
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   const int textTop = kMarkerTop + kMarkerHeight + 6;
+  const NumberPlacement place = ChannelNumberPlacement(c.width, c.height);
+  if (scene == Scene::kCamera) {
+    // Dark boxes behind the texts, as a camera's on-screen display has, so they stay legible
+    // over a bright or busy scene.
+    FillRect(c, kMarkerLeft - 2, textTop - 2, kMarkerLeft + 10 * (kGlyphWidth + 1) * 2, textTop + 18 + 2 * kGlyphHeight + 2,
+             kBlack);
+    FillRect(c, place.left - place.dot, place.top - place.dot, place.left + (2 * kGlyphWidth + 2) * place.dot,
+             place.top + (kGlyphHeight + 1) * place.dot, kBlack);
+  }
   DrawText(c, kMarkerLeft, textTop, 2, date, kWhite);
   DrawText(c, kMarkerLeft, textTop + 18, 2, clock, kWhite);
 
   // The channel number, large, centred in the lower part.
   char number[4];
   std::snprintf(number, sizeof number, "%02u", content.channel % 100);
-  const int dot = std::max(2, c.height / 28);
-  const int textWidth = (2 * kGlyphWidth + 1) * dot;
-  const int numberTop = std::max(textTop + 36, (c.height - kGlyphHeight * dot) / 2);
-  DrawText(c, (c.width - textWidth) / 2, numberTop, dot, number, kWhite);
+  DrawText(c, place.left, place.top, place.dot, number, kWhite);
 
+  if (scene == Scene::kCamera) return;  // its objects move already
   // Moving content: a square that sweeps along the bottom edge, one step per frame.
   const int side = std::max(8, c.height / 10) & ~1;
   const int travel = std::max(1, c.width - 8 - 2 * 4 - side);
@@ -115,6 +117,13 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content) {
 
 }  // namespace
 
+NumberPlacement ChannelNumberPlacement(int width, int height) {
+  const int textTop = kMarkerTop + kMarkerHeight + 6;
+  const int dot = std::max(2, height / 28);
+  const int textWidth = (2 * kGlyphWidth + 1) * dot;
+  return {(width - textWidth) / 2, std::max(textTop + 36, (height - kGlyphHeight * dot) / 2), dot};
+}
+
 Yuv ChannelColour(uint32_t channel) {
   const double angle = 2.0 * M_PI * static_cast<double>((channel * 7) % 16) / 16.0;
   const auto u = static_cast<uint8_t>(128.0 + 90.0 * std::cos(angle));
@@ -124,14 +133,14 @@ Yuv ChannelColour(uint32_t channel) {
 }
 
 void PaintGroupPicture(const PictureBuffer& picture, PictureLayout layout, int group, uint32_t frame,
-                       uint32_t seconds, bool recorded) {
+                       uint32_t seconds, bool recorded, Scene scene) {
   for (int slot = 0; slot < 4; ++slot) {
     ChannelContent content;
     content.channel = static_cast<uint32_t>(4 * group + slot + 1);
     content.frame = frame;
     content.seconds = seconds;
     content.recorded = recorded;
-    PaintChannel(ViewOf(picture, layout, slot), content);
+    PaintChannel(ViewOf(picture, layout, slot), content, scene);
   }
 }
 

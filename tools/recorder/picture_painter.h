@@ -28,6 +28,23 @@ struct Yuv {
 // after compression.
 Yuv ChannelColour(uint32_t channel);
 
+// One channel's area of the picture seen as an ordinary picture of its own: in the field
+// layout its rows are every other picture row, so the strides are doubled.
+struct ChannelView {
+  uint8_t* y;
+  uint8_t* u;
+  uint8_t* v;
+  int yStride, cStride;
+  int width, height;  // luma size; chroma is half of each
+};
+
+// Where a channel of the given size shows its large two-digit number: the left and top edge
+// of the first digit and the side of one dot of the 5x7 font, in channel coordinates.
+struct NumberPlacement {
+  int left, top, dot;
+};
+NumberPlacement ChannelNumberPlacement(int width, int height);
+
 struct ChannelContent {
   uint32_t channel = 0;      // 1..16
   uint32_t frame = 0;        // counts up per frame on the connection
@@ -35,8 +52,9 @@ struct ChannelContent {
   bool recorded = false;     // playback: the marker says the picture is a recorded one
 };
 
-// Paints the four channels of `group` (channels 4g+1 .. 4g+4).
+// Paints the four channels of `group` (channels 4g+1 .. 4g+4) in `scene`. Every scene keeps
+// each channel's marker, moment and large channel number readable.
 void PaintGroupPicture(const PictureBuffer& picture, PictureLayout layout, int group, uint32_t frame,
-                       uint32_t seconds, bool recorded);
+                       uint32_t seconds, bool recorded, Scene scene = Scene::kStill);
 
 }  // namespace orvix::recorder

@@ -76,6 +76,31 @@ std::optional<int64_t> ParseMoment(const std::string& text) {
   return UnpackSeconds(PackDate(y, mo, d), PackTime(h, mi, se));
 }
 
+RecorderWallClock::RecorderWallClock(std::optional<int64_t> start, double driftPpm)
+    : offset_(start ? *start - NowSeconds() : 0), driftPpm_(driftPpm), origin_(std::chrono::steady_clock::now()) {
+  const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  originNanos_ = start ? *start * 1000000000LL : wall;
+}
+
+int64_t RecorderWallClock::Now() const {
+  // Without a drift the clock steps exactly with the machine's seconds, as it always has.
+  if (driftPpm_ == 0.0) return NowSeconds() + offset_;
+  const auto elapsed = std::chrono::steady_clock::now() - origin_;
+  const long double drifted =
+      static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) *
+      (1.0L + static_cast<long double>(driftPpm_) * 1e-6L);
+  const int64_t nanos = originNanos_ + static_cast<int64_t>(drifted);
+  return nanos >= 0 ? nanos / 1000000000LL : -((-nanos + 999999999LL) / 1000000000LL);
+}
+
+std::chrono::nanoseconds RecorderWallClock::MachineSpan(std::chrono::nanoseconds recorderSpan) const {
+  if (driftPpm_ == 0.0) return recorderSpan;
+  return std::chrono::nanoseconds(static_cast<int64_t>(static_cast<long double>(recorderSpan.count()) /
+                                                       (1.0L + static_cast<long double>(driftPpm_) * 1e-6L)));
+}
+
 int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();

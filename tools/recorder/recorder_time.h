@@ -2,6 +2,7 @@
 // Recorder time on the wire: PackedDate/PackedTime of the recorder's base clock, which this
 // simulator keeps in UTC. Conversions to and from seconds since 1970.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,14 +24,24 @@ int64_t NowSeconds();
 
 // The recorder's own clock, in its base time: the machine's clock, or one that read `start`
 // when it was made and runs on from there (a recorder whose clock was set to another day).
+// With a drift it runs `driftPpm` millionths fast (positive) or slow (negative) against the
+// machine's clock, as a recorder's crystal does; the drift counts from when the clock was made.
 class RecorderWallClock {
  public:
-  explicit RecorderWallClock(std::optional<int64_t> start = std::nullopt)
-      : offset_(start ? *start - NowSeconds() : 0) {}
-  int64_t Now() const { return NowSeconds() + offset_; }
+  explicit RecorderWallClock(std::optional<int64_t> start = std::nullopt, double driftPpm = 0.0);
+  int64_t Now() const;
+  double driftPpm() const { return driftPpm_; }
+
+  // How long a span of the recorder's own time lasts on the machine's clock.
+  std::chrono::nanoseconds MachineSpan(std::chrono::nanoseconds recorderSpan) const;
 
  private:
   int64_t offset_;
+  double driftPpm_;
+  // The drifting clock's origin: the machine's steady clock then, and the recorder's time then
+  // in nanoseconds since 1970.
+  std::chrono::steady_clock::time_point origin_;
+  int64_t originNanos_ = 0;
 };
 
 // "YYYY-MM-DDTHH:MM:SS" (or with a space for the T) as seconds since 1970; nothing for text of

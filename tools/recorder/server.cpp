@@ -39,7 +39,7 @@ std::string PeerName(int fd) {
 Server::Server(const RecorderOptions& options, RequestLog& log)
     : options_(options),
       log_(log),
-      clock_(options.clockStart),
+      clock_(options.clockStart, options.clockDriftPpm),
       recording_(clock_.Now(), static_cast<int64_t>(options.recordingDays * 86400.0),
                  options.rangeRefreshSeconds) {}
 

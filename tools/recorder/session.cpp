@@ -19,8 +19,8 @@ constexpr int kMaxRefusedBeforeLogin = 16;
 // afresh instead of sending the backlog in a burst.
 constexpr auto kMaxLiveLag = std::chrono::seconds(1);
 
-Clock::duration FramePeriods(uint64_t frames, uint32_t frameTicks) {
-  // Exact in nanoseconds: frames * frameTicks / 90 kHz.
+// Exact in nanoseconds of the recorder's clock: frames * frameTicks / 90 kHz.
+std::chrono::nanoseconds FramePeriods(uint64_t frames, uint32_t frameTicks) {
   return std::chrono::nanoseconds(static_cast<int64_t>(frames * frameTicks * 100000ull / 9ull));
 }
 
@@ -76,7 +76,7 @@ std::optional<Clock::time_point> Session::NextDue() const {
   }
   std::optional<Clock::time_point> frame;
   if (mode_ == Mode::kLive) {
-    frame = anchor_ + FramePeriods(framesSinceAnchor_, options_.frameTicks());
+    frame = anchor_ + LiveSpan(framesSinceAnchor_);
   } else if (mode_ == Mode::kPlayback) {
     const bool newGroup = keyFrameNext_ || framesInGroup_ >= options_.gopFrames;
     if (!newGroup || window_.MayStartGroup()) frame = Clock::now();
@@ -94,7 +94,7 @@ bool Session::OnTimer() {
   if (rangeSentLast_ && recording_.LastAt(clock_.Now()) != *rangeSentLast_ && !SendRange()) return false;
   if (connection_.stalled()) return true;
   if (mode_ == Mode::kLive) {
-    const auto due = anchor_ + FramePeriods(framesSinceAnchor_, options_.frameTicks());
+    const auto due = anchor_ + LiveSpan(framesSinceAnchor_);
     if (now < due) return true;
     if (now - due > kMaxLiveLag) {
       anchor_ = now;
@@ -105,6 +105,12 @@ bool Session::OnTimer() {
   }
   if (mode_ == Mode::kPlayback) return SendFrame();
   return !connection_.broken();
+}
+
+Clock::duration Session::LiveSpan(uint64_t frames) const {
+  // The frame rate is true to the recorder's own clock, so a fast clock sends more pictures
+  // per second of the machine's.
+  return clock_.MachineSpan(FramePeriods(frames, options_.frameTicks()));
 }
 
 bool Session::SendAck(uint16_t messageId, uint16_t ackedId) {

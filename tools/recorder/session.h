@@ -59,6 +59,8 @@ class Session {
   bool SendFrame();
   bool SendMessages(std::vector<StreamMessage>& messages);
   bool GroupAllowed(int group) const;
+  // How long `frames` live frame periods last on the machine's clock.
+  Clock::duration LiveSpan(uint64_t frames) const;
 
   const RecorderOptions& options_;
   const RecorderWallClock& clock_;

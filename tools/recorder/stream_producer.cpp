@@ -19,6 +19,10 @@ std::u16string CameraTitle(uint32_t channel) {
   return t;
 }
 
+int64_t CameraBitRate(int width, int height) {
+  return kCameraBitRate * width * height / (704 * 480);
+}
+
 StreamProducer::StreamProducer(const RecorderOptions& options) : options_(options) {}
 
 bool StreamProducer::Open() {
@@ -26,6 +30,7 @@ bool StreamProducer::Open() {
   s.width = options_.width;
   s.height = options_.pictureHeight();
   s.ownLog = options_.encoderLog;
+  if (options_.scene == Scene::kCamera) s.bitRate = CameraBitRate(s.width, s.height);
   if (options_.pal) {
     s.framesPerSecondNum = 25;
     s.framesPerSecondDen = 1;
@@ -39,7 +44,8 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     const PictureBuffer picture = encoder_.Picture();
     if (!picture.planes[0]) return false;
     const auto seconds = static_cast<uint32_t>(f.seconds);
-    PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback);
+    PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback,
+                      options_.scene);
     if (!encoder_.Encode(f.keyFrame, picture_)) return false;
     if (picture_.keyFrame && options_.faults.padKeyFrames >= 2) {
       // A filler-data unit: its type byte, 0xFF bytes, and the closing stop bit.

@@ -57,6 +57,10 @@ class StreamProducer {
   int infoGroup_ = 0;
 };
 
+// A recorder's rate for four cameras in one 704x480 picture; other sizes scale it by area.
+inline constexpr int64_t kCameraBitRate = 2'000'000;
+int64_t CameraBitRate(int width, int height);
+
 // The camera title of channel 1..16.
 std::u16string CameraTitle(uint32_t channel);
 
