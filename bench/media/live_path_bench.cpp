@@ -51,6 +51,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "bench/support/captured_stream.h"
 #include "bench/support/loopback_peer.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
@@ -88,13 +89,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace orvix;
+using namespace orvix::bench;
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds(clockid_t id) {
-  timespec t{};
-  clock_gettime(id, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -103,59 +99,6 @@ long ResidentKiB() {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
-}
-
-// ---- The captured stream: wire bytes of every message, as the recorder sends them.
-struct Capture {
-  bool pal = false;
-  uint32_t ticks = kFrameTicksNtsc;
-  int width = 0, height = 0;
-  std::vector<uint8_t> bytes;
-  std::vector<size_t> frameEnd;         // end of frame k's messages
-  std::vector<size_t> frameStampBegin;  // first of frame k's entries in stampFields
-  std::vector<size_t> stampFields;      // offset of every media record's time stamp
-  std::vector<uint32_t> stamps;         // as captured, per stampFields entry
-  int gop = 30;
-  size_t frames() const { return frameEnd.size(); }
-};
-
-bool CaptureLive(bool pal, bool audio, int frames, Capture& c) {
-  recorder::RecorderOptions o;
-  o.pal = pal;
-  o.audio = audio;
-  recorder::StreamProducer producer(o);
-  if (!producer.Open()) {
-    std::fprintf(stderr, "encoder failed: %s\n", producer.error().c_str());
-    return false;
-  }
-  c.pal = pal;
-  c.gop = o.gopFrames;
-  c.ticks = o.frameTicks();
-  c.width = o.width;
-  c.height = o.pictureHeight();
-  std::vector<recorder::StreamMessage> messages;
-  for (int i = 0; i < frames; ++i) {
-    messages.clear();
-    recorder::FrameRequest f;
-    f.seconds = 1'700'000'000 + static_cast<int64_t>(i) * c.ticks / 90000;
-    f.keyFrame = i % o.gopFrames == 0;
-    if (!producer.ProduceFrame(f, messages)) return false;
-    c.frameStampBegin.push_back(c.stampFields.size());
-    for (const auto& m : messages) {
-      const size_t at = c.bytes.size();
-      c.bytes.resize(at + kPacketHeaderSize + m.body.size());
-      WritePacketHeader(MakeHeader(m.id, static_cast<uint32_t>(m.body.size())), c.bytes.data() + at);
-      std::memcpy(c.bytes.data() + at + kPacketHeaderSize, m.body.data(), m.body.size());
-      if (m.mediaRecord) {
-        const size_t field = at + kPacketHeaderSize + media_record_offset::kTimeStamp;
-        c.stampFields.push_back(field);
-        c.stamps.push_back(ReadU32BE(c.bytes.data() + field));
-      }
-    }
-    c.frameEnd.push_back(c.bytes.size());
-  }
-  c.frameStampBegin.push_back(c.stampFields.size());
-  return true;
 }
 
 // Frame k of a run is captured frame k mod C, its time stamps carried on by whole loops of
@@ -168,83 +111,6 @@ std::pair<const uint8_t*, size_t> StampFrame(Capture& c, size_t k, bool flat) {
   }
   const size_t begin = f == 0 ? 0 : c.frameEnd[f - 1];
   return {c.bytes.data() + begin, c.frameEnd[f] - begin};
-}
-
-// ---- Bare decode: the same units the decode thread hands its decoder, straight to libavcodec.
-struct Units {
-  std::vector<uint8_t> data;                   // each unit followed by the decoder's padding
-  std::vector<std::pair<size_t, int>> units;  // offset, length
-};
-
-Units CollectUnits(const Capture& c) {
-  Units u;
-  ParameterSets sets;
-  std::vector<uint8_t> stream(DecodeThread::kDecodeBufferSize);
-  for (size_t at = 0; at < c.bytes.size();) {
-    const PacketHeader h = ReadPacketHeader(c.bytes.data() + at);
-    const uint8_t* body = c.bytes.data() + at + kPacketHeaderSize;
-    const uint32_t n = h.bodyLength;
-    at += kPacketHeaderSize + n;
-    if (h.messageId == RSP_LIVE_INFO && HasStreamInfoMagic(body, n)) {
-      StreamInfoCopy copy;
-      StoreStreamInfo(body, n, copy);
-      sets.BeginConnection();
-      sets.Load(copy);
-      continue;
-    }
-    MediaRecordHeader r;
-    if (h.messageId != RSP_LIVE_MEDIA || !ReadMediaRecordHeader(body, n, r) || r.streamType != kStreamTypeVideo) {
-      continue;
-    }
-    uint32_t length = 0;
-    if (r.sampleFlags & SAMPLE_SYNC_POINT) {
-      length = sets.Length();
-      std::memcpy(stream.data(), sets.Data(), length);
-    }
-    length += ExtractPayload(body, n, stream.data() + length, stream.size() - length);
-    const uint8_t* p = stream.data();
-    while (length >= 4) {
-      const uint32_t unit = FindNextUnit(p, length);
-      if (unit == 0) break;
-      const bool supplemental = (p[2] == 1 ? p[3] : p[4]) == kSupplementalUnitFirstByte;
-      if (!supplemental) {
-        u.units.push_back({u.data.size(), static_cast<int>(unit)});
-        u.data.insert(u.data.end(), p, p + unit);
-        u.data.insert(u.data.end(), AV_INPUT_BUFFER_PADDING_SIZE, 0);
-      }
-      p += unit;
-      length -= unit;
-    }
-  }
-  return u;
-}
-
-// CPU ms per picture of one pass over the units, with the decode thread's decoder settings.
-double BareDecodeMs(const Units& u, int& pictures) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
-  context->thread_count = 1;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  pictures = 0;
-  if (avcodec_open2(context, codec, nullptr) != 0) return -1;
-  const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  for (const auto& [offset, length] : u.units) {
-    packet->data = const_cast<uint8_t*>(u.data.data() + offset);
-    packet->size = length;
-    if (avcodec_send_packet(context, packet) < 0) continue;
-    while (avcodec_receive_frame(context, frame) == 0) {
-      ++pictures;
-      av_frame_unref(frame);
-    }
-  }
-  const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&context);
-  return pictures > 0 ? spent * 1000.0 / pictures : -1;
 }
 
 // ---- The live path as the viewer builds it: a Session (socket, receive thread, dispatcher, queues,
@@ -678,7 +544,10 @@ int main(int argc, char** argv) {
   Standard standards[2] = {{"NTSC", false, 0, {}, {}, {}}, {"PAL", true, 0, {}, {}, {}}};
   for (auto& s : standards) {
     Capture capture;
-    if (!CaptureLive(s.pal, audio, captureFrames, capture)) return 1;
+    recorder::RecorderOptions options;
+    options.pal = s.pal;
+    options.audio = audio;
+    if (!CaptureLive(options, captureFrames, capture)) return 1;
     const Units units = CollectUnits(capture);
     // Bare decode and the unpaced path alternate; the best of three of each is kept.
     s.bare = 1e9;
