@@ -6,7 +6,7 @@
 #
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
-#                    [--stall-repeats 5] [--export-seconds 60]
+#                    [--stall-repeats 5] [--export-seconds 60] [--g2g-minutes 0.5]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
@@ -24,6 +24,9 @@ live_frames=1000
 live_minutes=0.5
 stall_repeats=5
 export_seconds=60
+# The glass-to-glass benchmark's own default is 10 minutes per recorder clock and scene (an
+# hour in all); here it runs half a minute each unless asked for more.
+g2g_minutes=0.5
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -35,6 +38,7 @@ while [ $# -gt 0 ]; do
     --live-minutes) live_minutes="$2"; shift 2 ;;
     --stall-repeats) stall_repeats="$2"; shift 2 ;;
     --export-seconds) export_seconds="$2"; shift 2 ;;
+    --g2g-minutes) g2g_minutes="$2"; shift 2 ;;
     -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
@@ -43,7 +47,8 @@ bin="$build/bin"
 logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
-         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench)
+         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench
+         orvix_glass_to_glass_bench)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -89,6 +94,7 @@ else
   echo "=== live_path"
   echo "(skipped: the live path benchmark $live_target is not in this tree yet)" | tee "$logs/live_path.txt"
 fi
+run glass_to_glass "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes"
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
 run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
 run export "$bin/orvix_export_bench" --seconds "$export_seconds"
@@ -186,6 +192,30 @@ elif grep -q '^(a)' "$logs/live_path.txt" 2>/dev/null; then
   fi
 else
   rows+=("live path: not measured ($(head -n1 "$logs/live_path.txt" 2>/dev/null || echo 'no output'))")
+fi
+
+# Glass-to-glass delay per scene and recorder clock: p99 against one frame interval plus one bare
+# decode of the scene, the trend of p50 and of the record queue (first against last minute or
+# fifth of the run), the pacing.
+if [ -s "$logs/glass_to_glass.txt" ]; then
+  for run in $(awk '$1 == "FIGURE" && $2 ~ /^g2g_p99_/ { sub(/^g2g_p99_/, "", $2); print $2 }' "$logs/glass_to_glass.txt"); do
+    what="${run//_/ }"
+    v=$(figure glass_to_glass "g2g_p99_$run" 3); p=$(figure glass_to_glass "g2g_p99_$run" 6)
+    row "glass to glass $what, p99, ms" "$v" ms "one frame + one bare decode, ms" "$p" "$(ratio "$v" "$p")" \
+      "<= 1 frame + 1 decode" "$(verdict "$v" "<=" "$p")"
+    v=$(figure glass_to_glass "g2g_max_$run" 3); p=$(figure glass_to_glass "g2g_max_$run" 6)
+    row "glass to glass $what, max, ms" "$v" ms "p50, ms" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+    v=$(figure glass_to_glass "g2g_p50_trend_$run" 3); p=$(figure glass_to_glass "g2g_p50_trend_$run" 6)
+    row "glass to glass $what, p50 at the end, ms" "$v" ms "p50 at the start, ms" "$p" "$(ratio "$v" "$p")" \
+      "no rise (<= start + 5 ms)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 5 }')")"
+    v=$(figure glass_to_glass "g2g_queue_trend_$run" 3); p=$(figure glass_to_glass "g2g_queue_trend_$run" 6)
+    row "record queue $what, mean at the end" "$v" count "mean at the start" "$p" "-" \
+      "no rise (<= start + 1)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 1 }')")"
+    v=$(figure glass_to_glass "g2g_queue_max_$run" 3)
+    row "record queue $what, most records waiting" "$v" count "" "" "-" "(shown)" "-"
+    v=$(figure glass_to_glass "g2g_pacing_p99_$run" 3)
+    row "pacing $what, p99, ms" "$v" ms "goal, ms" 2 "$(ratio "$v" 2)" "<= 2 ms" "$(verdict "$v" "<=" 2)"
+  done
 fi
 
 # Waiting for video.
