@@ -6,11 +6,13 @@
 #
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
-#                    [--stall-repeats 5] [--export-seconds 60] [--g2g-minutes 0.5]
+#                    [--stall-repeats 5] [--export-seconds 60] [--camera-frames 600]
+#                    [--camera-program-seconds 30] [--g2g-minutes 0.5]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
-# ten minutes on a two-core machine. Needs the packages of scripts/install-deps.sh; the
+# fifteen minutes on a two-core machine. The still scene and the camera scene are measured
+# side by side: the live path at NTSC, PAL and 1920x1080 and the whole program against ffplay. Needs the packages of scripts/install-deps.sh; the
 # whole-program comparison installs ffmpeg (for ffplay) itself when it is missing.
 set -uo pipefail
 
@@ -24,6 +26,8 @@ live_frames=1000
 live_minutes=0.5
 stall_repeats=5
 export_seconds=60
+camera_frames=600
+camera_program_seconds=30
 # The glass-to-glass benchmark's own default is 10 minutes per recorder clock and scene (an
 # hour in all); here it runs half a minute each unless asked for more.
 g2g_minutes=0.5
@@ -38,8 +42,10 @@ while [ $# -gt 0 ]; do
     --live-minutes) live_minutes="$2"; shift 2 ;;
     --stall-repeats) stall_repeats="$2"; shift 2 ;;
     --export-seconds) export_seconds="$2"; shift 2 ;;
+    --camera-frames) camera_frames="$2"; shift 2 ;;
+    --camera-program-seconds) camera_program_seconds="$2"; shift 2 ;;
     --g2g-minutes) g2g_minutes="$2"; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -89,6 +95,11 @@ run dispatcher "$bin/orvix_bench_dispatcher" --benchmark_format=csv
 run recorder "$bin/orvix_recorder_bench"
 if [ "$live_built" = 1 ] && [ -x "$bin/$live_target" ]; then
   run live_path "$bin/$live_target" --frames "$live_frames" --minutes "$live_minutes"
+  # The camera scene: NTSC and PAL at their own sizes, then 1920x1080 (four 960x540 cameras),
+  # whose live run against the simulator program counts the pictures shown against those sent.
+  run live_path_camera "$bin/$live_target" --scene camera --frames "$camera_frames" --minutes 0
+  run live_path_1080p "$bin/$live_target" --scene camera --size 1920x1080 --frames "$(( camera_frames * 2 / 3 ))" \
+    --capture 120 --minutes "$live_minutes"
 else
   echo
   echo "=== live_path"
@@ -101,6 +112,10 @@ run export "$bin/orvix_export_bench" --seconds "$export_seconds"
 echo
 echo "=== program"
 bash bench/program/program_vs_player.sh --build-dir "$build" --seconds "$program_seconds" 2>&1 | tee "$logs/program.txt"
+echo
+echo "=== program_camera"
+bash bench/program/program_vs_player.sh --build-dir "$build" --seconds "$camera_program_seconds" --scene camera 2>&1 |
+  tee "$logs/program_camera.txt"
 
 fi
 finished=$(date +%s)
@@ -147,13 +162,21 @@ if [ -s "$logs/dispatcher.txt" ]; then
   done
 fi
 
-# Simulator frames per core vs four live groups in real time.
+# Simulator frames per core vs four live groups (still scene) or one stream (camera scene) in
+# real time.
 if [ -s "$logs/recorder.txt" ]; then
   while read -r what fps need; do
-    row "simulator $what, frames/s per core" "$fps" "f/s" "four live groups need, f/s" "$need" "$(ratio "$fps" "$need")x" \
+    case "$what" in
+      *camera*) peer="one camera stream needs, f/s" ;;
+      *) peer="four live groups need, f/s" ;;
+    esac
+    row "simulator ${what//_/ }, frames/s per core" "$fps" "f/s" "$peer" "$need" "$(ratio "$fps" "$need")x" \
       ">= 1x (real time)" "$(verdict "$(ratio "$fps" "$need")" ">=" 1)"
-  done < <(sed -n 's/^\([A-Z]*\) *[0-9x]*\( +audio\)\{0,1\}: *\([0-9.]*\) frames.*need *\([0-9.]*\) frames.*/\1\2 \3 \4/p' \
-             "$logs/recorder.txt" | sed 's/ +audio/+audio/')
+  done < <(awk -F': *' '/frames\/s per core/ {
+             split($1, w, " +"); what = w[1]; if ($1 ~ /\+audio/) what = what "+audio"
+             if ($1 ~ /camera/) what = what "_camera_" w[2]
+             split($2, f, " "); need = $2; sub(/.* needs? +/, "", need); split(need, n, " ")
+             print what, f[1], n[1] }' "$logs/recorder.txt")
 fi
 
 # Live path: CPU per picture vs bare decode, pacing, allocations, resident memory. Figures
@@ -193,6 +216,32 @@ elif grep -q '^(a)' "$logs/live_path.txt" 2>/dev/null; then
 else
   rows+=("live path: not measured ($(head -n1 "$logs/live_path.txt" 2>/dev/null || echo 'no output'))")
 fi
+
+# The camera scene beside the still one: CPU per picture against a bare decode of the same
+# units, NTSC, PAL and 1920x1080; at 1920x1080 also the live run's pictures shown against sent
+# and against the frames due in real time.
+for log in live_path_camera live_path_1080p; do
+  lp="$logs/$log.txt"
+  [ -s "$lp" ] || continue
+  size=""
+  if [ "$log" = live_path_1080p ]; then size=" 1920x1080"; fi
+  for std in NTSC PAL; do
+    bare=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /bare libavcodec decode/ { print $5 }' "$lp")
+    live=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /live path, no pacing wait/ { print $(NF-4) }' "$lp")
+    row "live path camera $std$size, CPU ms/picture" "$live" ms "bare libavcodec decode, ms" "$bare" \
+      "$(ratio "$live" "$bare")x" "<= 1.15x bare decode" "$(verdict "$(ratio "$live" "$bare")" "<=" 1.15)"
+  done
+  if [ "$log" = live_path_1080p ]; then
+    counts=$(awk '/^\(d\)/ { on = 1 } on && / MB$/ && $2 > 0 { shown = $2; sent = $3; due = $4 } END { if (shown != "") print shown, sent, due }' "$lp")
+    if [ -n "$counts" ]; then
+      read -r shown sent due <<<"$counts"
+      row "1080p camera live run, pictures shown" "$shown" count "video records sent" "$sent" "$(ratio "$shown" "$sent")" \
+        "every picture sent shown" "$(verdict "$shown" ">=" "$sent")"
+      row "1080p camera live run, pictures shown" "$shown" count "frames due at 29.97/s" "$due" "$(ratio "$shown" "$due")" \
+        ">= 0.99 (real time)" "$(verdict "$(ratio "$shown" "$due")" ">=" 0.99)"
+    fi
+  fi
+done
 
 # Glass-to-glass delay per scene and recorder clock: p99 against one frame interval plus one bare
 # decode of the scene, the trend of p50 and of the record queue (first against last minute or
@@ -266,6 +315,21 @@ if [ -s "$logs/program.txt" ]; then
   row "whole viewer, pictures shown" "$v" count "frames in ${program_seconds} s at 29.97" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
   v=$(figure program simulator_cpu_seconds 3)
   row "simulator process CPU meanwhile, s" "$v" s "(not the viewer's)" "" "-" "(shown)" "-"
+fi
+if [ -s "$logs/program_camera.txt" ]; then
+  cs=$(figure program_camera program_seconds 3)
+  if [ -n "$cs" ]; then camera_program_seconds=$cs; fi
+  v=$(figure program_camera program_cpu_seconds 3); p=$(figure program_camera program_cpu_seconds 6)
+  row "camera scene: whole viewer, CPU s over ${camera_program_seconds} s" "$v" s "ffplay, same stream, CPU s" "$p" \
+    "$(ratio "$v" "$p")" "<= 0.5 of ffplay's" "$(verdict "$(ratio "$v" "$p")" "<=" 0.5)"
+  v=$(figure program_camera program_cpu_seconds_vs_sdl_software 3); p=$(figure program_camera program_cpu_seconds_vs_sdl_software 6)
+  row "camera scene: whole viewer, CPU s over ${camera_program_seconds} s" "$v" s "ffplay, SDL software renderer, CPU s" "$p" \
+    "$(ratio "$v" "$p")" "<= 0.5 of ffplay's" "$(verdict "$(ratio "$v" "$p")" "<=" 0.5)"
+  v=$(figure program_camera program_peak_rss 3); p=$(figure program_camera program_peak_rss 6)
+  row "camera scene: whole viewer, peak resident, MB" "$v" MB "ffplay, peak resident, MB" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  v=$(figure program_camera program_pictures 3); p=$(figure program_camera program_pictures 6)
+  row "camera scene: whole viewer, pictures shown" "$v" count "frames in ${camera_program_seconds} s at 29.97" "$p" \
+    "$(ratio "$v" "$p")" "(shown)" "-"
 fi
 
 echo

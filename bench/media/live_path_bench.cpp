@@ -18,7 +18,10 @@
 //      threads, from the 61st picture);
 //  (d) resident memory during a long live run against the simulator program over loopback.
 // (a) to (c) replay a stream captured in process from the simulator's stream producer, so the
-// figures repeat from run to run; the capture is looped with its time stamps carried on.
+// figures repeat from run to run; the capture is looped with its time stamps carried on. The
+// simulator's scene and picture size are chosen on the command line (the still scene at
+// 704x480 / 704x576 unless asked), for (d) as well, which also counts the pictures shown
+// against the video records that came and the frames due at the frame rate.
 
 #include <QApplication>
 #include <QEventLoop>
@@ -42,6 +45,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +104,13 @@ long ResidentKiB() {
   }
   return -1;
 }
+
+// What the simulator streams: its scene and picture size (height 0: the standard's own).
+struct StreamChoice {
+  recorder::Scene scene = recorder::Scene::kStill;
+  int width = 704;
+  int height = 0;
+};
 
 // Frame k of a run is captured frame k mod C, its time stamps carried on by whole loops of
 // the capture (or all made equal: then the pacing never waits). Returns frame k's bytes.
@@ -372,7 +383,7 @@ struct Child {
   uint16_t port = 0;
 };
 
-Child StartRecorder(const std::string& program, bool pal, bool audio) {
+Child StartRecorder(const std::string& program, bool pal, bool audio, const StreamChoice& choice) {
   Child child;
   int out[2];
   if (pipe(out) != 0) return child;
@@ -383,6 +394,10 @@ Child StartRecorder(const std::string& program, bool pal, bool audio) {
   std::vector<std::string> args = {program, "--port", "0", "--bind", "127.0.0.1", "--quiet"};
   if (pal) args.push_back("--pal");
   if (audio) args.push_back("--audio");
+  if (choice.scene == recorder::Scene::kCamera) args.insert(args.end(), {"--scene", "camera"});
+  if (choice.width != 704 || choice.height != 0) {
+    args.insert(args.end(), {"--size", std::to_string(choice.width) + "x" + std::to_string(choice.height)});
+  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -423,11 +438,13 @@ struct MemoryFigures {
   bool ran = false;
   double firstMb = 0, lastMb = 0, minutes = 0;
   uint64_t pictures = 0;
+  uint64_t videoRecords = 0;  // video records that came: what the simulator sent
+  double framesDue = 0;       // frames at the frame rate from the first picture to the end
 };
 
-MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio) {
+MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio, const StreamChoice& choice) {
   MemoryFigures figures;
-  Child child = StartRecorder(ProgramBeside("orvix-recorder"), false, audio);
+  Child child = StartRecorder(ProgramBeside("orvix-recorder"), false, audio, choice);
   if (child.pid <= 0 || child.port == 0) {
     std::printf("(d) the simulator program could not be started beside this one\n");
     StopRecorder(child);
@@ -456,14 +473,26 @@ MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio) {
   const auto start = Clock::now();
   const double totalSeconds = minutes * 60.0;
   const int stepSeconds = std::max(5, static_cast<int>(totalSeconds / 10.0));
-  std::printf("\n(d) Resident memory during a live run against orvix-recorder (NTSC%s), %.1f min\n",
+  std::printf("\n(d) Resident memory during a live run against orvix-recorder (NTSC%s), %.1f min; \"sent\" counts\n"
+              "    the video records that came, \"due\" the frames at 29.97/s since the first picture\n",
               audio ? " + audio" : "", minutes);
-  std::printf("    %8s  %9s  %10s\n", "elapsed", "pictures", "VmRSS");
+  std::printf("    %8s  %9s  %9s  %9s  %10s\n", "elapsed", "pictures", "sent", "due", "VmRSS");
+  // Frames fall due from the first picture on, so the time the login takes is not counted.
+  std::optional<Clock::time_point> firstPicture;
+  if (PumpUntil([&] { return decode.Totals().pictures > 0; }, std::chrono::milliseconds(10000))) {
+    firstPicture = Clock::now();
+  }
   auto sample = [&] {
-    const double at = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto now = Clock::now();
+    const double at = std::chrono::duration<double>(now - start).count();
     const double mb = ResidentKiB() / 1024.0;
-    figures.pictures = decode.Totals().pictures;
-    std::printf("    %7.0fs  %9llu  %7.1f MB\n", at, static_cast<unsigned long long>(figures.pictures), mb);
+    const DecodeThread::Counts totals = decode.Totals();
+    figures.pictures = totals.pictures;
+    figures.videoRecords = totals.records - totals.audioRecords;
+    figures.framesDue =
+        firstPicture ? 1.0 + std::chrono::duration<double>(now - *firstPicture).count() * 30000.0 / 1001.0 : 0.0;
+    std::printf("    %7.0fs  %9llu  %9llu  %9.0f  %7.1f MB\n", at, static_cast<unsigned long long>(figures.pictures),
+                static_cast<unsigned long long>(figures.videoRecords), figures.framesDue, mb);
     std::fflush(stdout);
     // Growth is counted from the first sample with pictures shown (buffers all in use).
     if (figures.firstMb == 0 && figures.pictures > 0) figures.firstMb = mb;
@@ -488,10 +517,13 @@ MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio) {
 void PrintUsage() {
   std::printf(
       "usage: orvix_live_path_bench [--frames N] [--capture N] [--minutes M] [--no-audio]\n"
+      "                             [--scene still|camera] [--size WxH]\n"
       "  --frames N    pictures per run (default 1000)\n"
       "  --capture N   frames captured from the simulator and looped (default 300)\n"
       "  --minutes M   length of the live memory run (default 0.5; 0 skips it)\n"
-      "  --no-audio    the stream without audio records\n");
+      "  --no-audio    the stream without audio records\n"
+      "  --scene S     the simulator's scene (default still)\n"
+      "  --size WxH    the simulator's picture size for NTSC and PAL alike (default 704x480, 704x576)\n");
 }
 
 }  // namespace
@@ -501,8 +533,22 @@ int main(int argc, char** argv) {
   int captureFrames = 300;
   double minutes = 0.5;
   bool audio = true;
+  StreamChoice choice;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--scene" && i + 1 < argc) {
+      const std::string scene = argv[++i];
+      if (scene != "still" && scene != "camera") {
+        PrintUsage();
+        return 2;
+      }
+      choice.scene = scene == "camera" ? recorder::Scene::kCamera : recorder::Scene::kStill;
+      continue;
+    }
+    if (a == "--size" && i + 1 < argc &&
+        std::sscanf(argv[++i], "%dx%d", &choice.width, &choice.height) == 2) {
+      continue;
+    }
     if (a == "--frames" && i + 1 < argc) frames = static_cast<size_t>(std::atol(argv[++i]));
     else if (a == "--capture" && i + 1 < argc) captureFrames = std::atoi(argv[++i]);
     else if (a == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
@@ -530,9 +576,11 @@ int main(int argc, char** argv) {
   const uint8_t allFour[4] = {0, 1, 2, 3};
   display.SetLayout(2, allFour);
 
-  std::printf("Live path: simulator stream (%d frames captured in process, looped%s), %zu pictures per run,\n"
-              "display 640x480 layout 2 with titles; the stream reaches a Session over loopback TCP from a peer\n"
+  std::printf("Live path: simulator stream, %s scene%s (%d frames captured in process, looped%s), %zu pictures\n"
+              "per run, display 640x480 layout 2 with titles; the stream reaches a Session over loopback TCP from a peer\n"
               "in this program; CPU is the receive and decode threads' CPU time per picture shown.\n",
+              choice.scene == recorder::Scene::kCamera ? "camera" : "still",
+              choice.height > 0 ? (" at " + std::to_string(choice.width) + "x" + std::to_string(choice.height)).c_str() : "",
               captureFrames, audio ? ", with audio" : "", frames);
 
   struct Standard {
@@ -547,6 +595,9 @@ int main(int argc, char** argv) {
     recorder::RecorderOptions options;
     options.pal = s.pal;
     options.audio = audio;
+    options.scene = choice.scene;
+    options.width = choice.width;
+    options.height = choice.height;
     if (!CaptureLive(options, captureFrames, capture)) return 1;
     const Units units = CollectUnits(capture);
     // Bare decode and the unpaced path alternate; the best of three of each is kept.
@@ -607,7 +658,7 @@ int main(int argc, char** argv) {
   std::printf("    (the time stamp's second changed %u / %u times while NTSC / PAL live arrival was counted)\n",
               standards[0].arrival.stampSecondChanges, standards[1].arrival.stampSecondChanges);
 
-  const MemoryFigures memory = minutes > 0 ? MemoryRun(display, minutes, audio) : MemoryFigures{};
+  const MemoryFigures memory = minutes > 0 ? MemoryRun(display, minutes, audio, choice) : MemoryFigures{};
 
   std::printf("\nAgainst the goals\n");
   std::printf("    %-52s %10s %10s %10s\n", "figure", "NTSC", "PAL", "goal");
@@ -628,6 +679,11 @@ int main(int argc, char** argv) {
   if (memory.ran) {
     std::printf("    %-52s %7.1f MB %10s %10s\n", "(d) resident memory growth during the live run", memory.lastMb - memory.firstMb,
                 "", "");
+    std::printf("    %-52s %10.4f %10s %10s\n", "(d) pictures shown / sent, live run",
+                memory.videoRecords > 0 ? static_cast<double>(memory.pictures) / static_cast<double>(memory.videoRecords) : 0.0,
+                "", "1");
+    std::printf("    %-52s %10.4f %10s %10s\n", "(d) pictures shown / due at the frame rate, live run",
+                memory.framesDue > 0 ? static_cast<double>(memory.pictures) / memory.framesDue : 0.0, "", "1");
   }
   return 0;
 }

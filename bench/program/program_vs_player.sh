@@ -4,7 +4,9 @@
 # peak resident memory (VmHWM) of each process. The recorder simulator that feeds the viewer
 # is a process of its own; its CPU is printed apart and belongs to neither side.
 #
-#   bench/program/program_vs_player.sh [--build-dir build] [--seconds 60]
+#   bench/program/program_vs_player.sh [--build-dir build] [--seconds 60] [--scene still|camera]
+#
+# --scene is the simulator's scene (default still); the player loops the same scene.
 #
 # Needs the targets orvix_program_run, orvix_stream_to_file and orvix-recorder built in the
 # build folder; installs ffmpeg (ffplay) and xvfb with apt-get when they are missing.
@@ -14,13 +16,16 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build
 duration=60
+scene=still
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
     --seconds) duration="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build-dir DIR] [--seconds S]" >&2; exit 2 ;;
+    --scene) scene="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build-dir DIR] [--seconds S] [--scene still|camera]" >&2; exit 2 ;;
   esac
 done
+case "$scene" in still|camera) ;; *) echo "program bench: --scene is still or camera" >&2; exit 2 ;; esac
 bin="$build/bin"
 
 if [ -z "${ORVIX_PROGRAM_BENCH_INNER:-}" ]; then
@@ -40,7 +45,7 @@ if [ -z "${ORVIX_PROGRAM_BENCH_INNER:-}" ]; then
   done
   # One X server for both programs; 24-bit like an ordinary desktop.
   exec env ORVIX_PROGRAM_BENCH_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$0" --build-dir "$build" --seconds "$duration"
+    bash "$0" --build-dir "$build" --seconds "$duration" --scene "$scene"
 fi
 
 work=$(mktemp -d)
@@ -76,10 +81,10 @@ stop() {
 
 # The stream the viewer gets, as a file the player loops.
 stream="$work/live.mkv"
-"$bin/orvix_stream_to_file" "$stream" 20
+"$bin/orvix_stream_to_file" "$stream" 20 "$scene"
 
 # (a) The viewer against the simulator.
-"$bin/orvix-recorder" --port 0 --bind 127.0.0.1 --quiet >"$work/recorder.out" 2>&1 &
+"$bin/orvix-recorder" --port 0 --bind 127.0.0.1 --quiet --scene "$scene" >"$work/recorder.out" 2>&1 &
 recorder_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -120,7 +125,7 @@ player_cpu_software=$player_cpu
 player_kb_software=$player_kb
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-echo "ffplay (same stream from a file, looped), ${duration} s each:"
+echo "ffplay (same stream from a file, looped, $scene scene), ${duration} s each:"
 echo "  SDL's own choice of renderer: CPU ${player_cpu_default} s, peak resident $(mb "$player_kb_default") MB"
 echo "  SDL software renderer:        CPU ${player_cpu_software} s, peak resident $(mb "$player_kb_software") MB"
 echo "simulator (orvix-recorder, not part of the viewer): CPU ${recorder_cpu} s while the viewer ran"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -33,7 +34,7 @@ std::vector<uint8_t> StartCodeUnits(const std::vector<uint8_t>& record) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT.mkv [SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT.mkv [SECONDS] [still|camera]\n", argv[0]);
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
 
   orvix::recorder::RecorderOptions options;  // the simulator's defaults: NTSC, fields, group of 30
+  if (argc > 3 && std::strcmp(argv[3], "camera") == 0) options.scene = orvix::recorder::Scene::kCamera;
   orvix::recorder::StreamProducer producer(options);
   if (!producer.Open()) {
     std::fprintf(stderr, "encoder failed: %s\n", producer.error().c_str());

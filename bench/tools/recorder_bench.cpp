@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
 #include "tools/recorder/options.h"
+#include "tools/recorder/picture_painter.h"
 #include "tools/recorder/stream_producer.h"
 
 namespace {
@@ -65,6 +67,27 @@ void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = or
               static_cast<double>(largest) / 1000.0);
 }
 
+// The painter alone, without the encoder: what the scene itself costs per picture.
+void MeasurePainting(orvix::recorder::Scene scene, int width, int height, int frames) {
+  std::vector<uint8_t> planes(static_cast<size_t>(width) * height * 3 / 2);
+  orvix::recorder::PictureBuffer picture;
+  picture.planes[0] = planes.data();
+  picture.planes[1] = planes.data() + width * height;
+  picture.planes[2] = planes.data() + width * height * 5 / 4;
+  picture.strides[0] = width;
+  picture.strides[1] = picture.strides[2] = width / 2;
+  picture.width = width;
+  picture.height = height;
+  const double start = ThreadCpuSeconds();
+  for (int i = 0; i < frames; ++i) {
+    orvix::recorder::PaintGroupPicture(picture, orvix::recorder::PictureLayout::kFields, 0, static_cast<uint32_t>(i),
+                                       1'700'000'000 + static_cast<uint32_t>(i / 30), false, scene);
+  }
+  const double ms = (ThreadCpuSeconds() - start) * 1000.0 / frames;
+  std::printf("painting alone, %s scene %dx%d: %6.3f ms/picture\n",
+              scene == orvix::recorder::Scene::kCamera ? "camera" : "still", width, height, ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,5 +100,8 @@ int main(int argc, char** argv) {
   Measure(false, false, frames, Scene::kCamera);
   Measure(true, false, frames, Scene::kCamera);
   Measure(false, false, frames / 4, Scene::kCamera, 1920, 1080);
+  MeasurePainting(Scene::kStill, 704, 480, frames);
+  MeasurePainting(Scene::kCamera, 704, 480, frames);
+  MeasurePainting(Scene::kCamera, 1920, 1080, frames / 4);
   return 0;
 }

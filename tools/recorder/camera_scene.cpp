@@ -69,7 +69,6 @@ const SceneTables& Tables() {
   return tables;
 }
 
-uint8_t ClampLuma(int v) { return static_cast<uint8_t>(std::clamp(v, 16, 235)); }
 uint8_t ClampChroma(int v) { return static_cast<uint8_t>(std::clamp(v, 16, 240)); }
 
 // Where an object moving at `speed` pixels per frame from `start` is, bouncing between 0 and
@@ -110,6 +109,31 @@ Object PlaceObject(uint32_t channel, int index, uint32_t frame, const ChannelVie
   return o;
 }
 
+// The stretch of sensor noise for one row of one picture: a place in the noise table that
+// changes with every picture, so no two pictures share their grain.
+const int8_t* NoiseRow(const SceneTables& t, uint32_t frame, uint32_t channel, uint32_t row, int width) {
+  const auto room = static_cast<uint32_t>(kNoiseLength - width);
+  return t.noise + Hash(frame * 0x9E3779B1U + channel * 65537U + row) % room;
+}
+
+// row[x] = lit texture value plus noise, for x in [x0, x1); the texture row is read from
+// column `textureX` on, in runs that need no wrap so the compiler can vectorise them.
+void PaintLumaRun(uint8_t* row, int x0, int x1, const uint8_t* textureRow, int textureX, int mean, int contrastShift,
+                  int gain, const int8_t* noise) {
+  for (int x = x0; x < x1;) {
+    const int from = (textureX + x - x0) & kTextureMask;
+    const int n = std::min(x1 - x, kTextureSize - from);
+    const uint8_t* tex = textureRow + from;
+    uint8_t* out = row + x;
+    const int8_t* grain = noise + x;
+    for (int i = 0; i < n; ++i) {
+      const int lit = ((mean + ((tex[i] - 128) * 3 >> contrastShift)) * gain >> 8) + grain[i];
+      out[i] = static_cast<uint8_t>(lit < 16 ? 16 : lit > 235 ? 235 : lit);
+    }
+    x += n;
+  }
+}
+
 }  // namespace
 
 void PaintCameraScene(const ChannelView& c, uint32_t channel, uint32_t frame, Yuv colour) {
@@ -120,22 +144,22 @@ void PaintCameraScene(const ChannelView& c, uint32_t channel, uint32_t frame, Yu
   const int bgX = static_cast<int>(channel * 37) & kTextureMask;
   const int bgY = static_cast<int>(channel * 91) & kTextureMask;
 
+  // Every pixel gets its grain from the last pass that paints it: the background, or the
+  // object in front of it.
   for (int y = 0; y < c.height; ++y) {
     const uint8_t* tex = t.texture + ((y + bgY) & kTextureMask) * kTextureSize;
-    uint8_t* row = c.y + y * c.yStride;
-    for (int x = 0; x < c.width; ++x) {
-      const int base = colour.y + ((tex[(x + bgX) & kTextureMask] - 128) * 3 >> 2);
-      row[x] = ClampLuma(base * gain >> 8);
-    }
+    PaintLumaRun(c.y + y * c.yStride, 0, c.width, tex, bgX, colour.y, 2, gain,
+                 NoiseRow(t, frame, channel, static_cast<uint32_t>(y), c.width));
   }
   for (int y = 0; y < c.height / 2; ++y) {
     const uint8_t* tex = t.texture + ((2 * y + bgX) & kTextureMask) * kTextureSize;
+    const int8_t* noise = NoiseRow(t, frame ^ 0x5A5A5A5AU, channel, static_cast<uint32_t>(y), c.width);
     uint8_t* u = c.u + y * c.cStride;
     uint8_t* v = c.v + y * c.cStride;
     for (int x = 0; x < c.width / 2; ++x) {
       const int shade = (tex[(2 * x + bgY) & kTextureMask] - 128) >> 3;
-      u[x] = ClampChroma(colour.u + shade);
-      v[x] = ClampChroma(colour.v - shade);
+      u[x] = ClampChroma(colour.u + shade + (noise[x] >> 1));
+      v[x] = ClampChroma(colour.v - shade + (noise[2 * x + 1] >> 1));
     }
   }
 
@@ -144,35 +168,12 @@ void PaintCameraScene(const ChannelView& c, uint32_t channel, uint32_t frame, Yu
     for (int y = o.y; y < o.y + o.height; ++y) {
       // The texture moves with the object, as the surface of a real one does.
       const uint8_t* tex = t.texture + ((y - o.y + o.textureY) & kTextureMask) * kTextureSize;
-      uint8_t* row = c.y + y * c.yStride;
-      for (int x = o.x; x < o.x + o.width; ++x) {
-        const int base = o.luma + ((tex[(x - o.x + o.textureX) & kTextureMask] - 128) >> 1);
-        row[x] = ClampLuma(base * gain >> 8);
-      }
+      PaintLumaRun(c.y + y * c.yStride, o.x, o.x + o.width, tex, o.textureX, o.luma, 3, gain,
+                   NoiseRow(t, frame, channel, static_cast<uint32_t>(y), c.width));
     }
     for (int y = o.y / 2; y < (o.y + o.height) / 2; ++y) {
       std::fill(c.u + y * c.cStride + o.x / 2, c.u + y * c.cStride + (o.x + o.width) / 2, o.u);
       std::fill(c.v + y * c.cStride + o.x / 2, c.v + y * c.cStride + (o.x + o.width) / 2, o.v);
-    }
-  }
-
-  // Sensor noise: each row takes a stretch of the noise table at a place that changes with
-  // every picture, so no two pictures share their grain.
-  const int room = kNoiseLength - c.width;
-  for (int y = 0; y < c.height; ++y) {
-    const int8_t* noise = t.noise + Hash(frame * 0x9E3779B1U + channel * 65537U + static_cast<uint32_t>(y)) %
-                                        static_cast<uint32_t>(room);
-    uint8_t* row = c.y + y * c.yStride;
-    for (int x = 0; x < c.width; ++x) row[x] = ClampLuma(row[x] + noise[x]);
-  }
-  for (int y = 0; y < c.height / 2; ++y) {
-    const int8_t* noise = t.noise + Hash(frame * 0x85EBCA6BU + channel * 257U + static_cast<uint32_t>(y)) %
-                                        static_cast<uint32_t>(room);
-    uint8_t* u = c.u + y * c.cStride;
-    uint8_t* v = c.v + y * c.cStride;
-    for (int x = 0; x < c.width / 2; ++x) {
-      u[x] = ClampChroma(u[x] + (noise[x] >> 1));
-      v[x] = ClampChroma(v[x] + (noise[2 * x + 1] >> 1));
     }
   }
 }
