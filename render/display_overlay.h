@@ -91,7 +91,7 @@ class DisplayOverlay {
   std::array<PlacedText, kChannelCount> titles_{};
   PlacedText stamp_;                // the stamp drawn as text, where stampPicture_ cannot be
   StampPicture stampPicture_;       // the stamp put together without allocating
-  bool stampPictureTried_ = false;  // Prepare ran for the current font
+  bool stampPictureTried_ = false;  // Begin ran for the current font
   bool stampPictureMade_ = false;   // stampPicture_ holds the stamp of stampPictureKey_
   TextKey stampPictureKey_{};
   OutlinedTextCache texts_;

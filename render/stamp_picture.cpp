@@ -47,9 +47,12 @@ bool PlacesAreFixed(const QFontMetricsF& metrics) {
 }  // namespace
 
 void StampPicture::Forget() {
+  started_ = false;
   ready_ = false;
+  made_ = 0;
   layout_.clear();
   columns_.clear();
+  placeIndex_.clear();
   picture_ = QImage();
 }
 
@@ -71,33 +74,19 @@ void StampPicture::DigitsOf(const DateTimeRecord& t, Digits& digits) {
 }
 
 bool StampPicture::Prepare(const QFont& font, const QColor& outline, const QColor& color) {
+  if (!Begin(font, outline, color)) return false;
+  return Step(100);
+}
+
+bool StampPicture::Begin(const QFont& font, const QColor& outline, const QColor& color) {
   Forget();
   const QFontMetricsF metrics(font);
   if (!PlacesAreFixed(metrics)) return false;
-
-  // The hundred pictures: digit places alternately a and b, so every two neighbouring places
-  // hold (a, b) in one picture and (b, a) in another.
-  std::vector<QImage> pictures;
-  pictures.reserve(100);
-  for (int a = 0; a < 10; ++a) {
-    for (int b = 0; b < 10; ++b) {
-      Digits digits{};
-      for (size_t j = 0; j < kDigitPlaces.size(); ++j) digits[kDigitPlaces[j]] = static_cast<uint8_t>(j % 2 == 0 ? a : b);
-      OutlinedTextCache::Drawn drawn = OutlinedTextCache::Draw(font, TextOf(digits), outline, color);
-      if (drawn.image.isNull()) {
-        qCWarning(lcRender) << "no memory for the time stamp's pictures: each stamp is drawn as text";
-        return false;
-      }
-      if (pictures.empty()) {
-        advance_ = drawn.advance;
-        width_ = drawn.image.width();
-        height_ = drawn.image.height();
-      } else if (drawn.advance != advance_ || drawn.image.size() != QSize(width_, height_)) {
-        return false;
-      }
-      pictures.push_back(drawn.image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
-  }
+  // The picture's size as OutlinedTextCache::Draw makes it; the pictures drawn must agree.
+  const QFontMetrics whole(font);
+  advance_ = whole.horizontalAdvance(QString::fromUtf16(kPattern, kLength));
+  width_ = advance_ + 2 * OutlinedTextCache::kPadding;
+  height_ = whole.height() + 2 * OutlinedTextCache::kPadding;
 
   // The columns each digit place may touch: its glyphs' ink, widened by the outline and soft
   // edges, from where the text puts it.
@@ -120,8 +109,9 @@ bool StampPicture::Prepare(const QFont& font, const QColor& outline, const QColo
       under[static_cast<size_t>(x) * 2 + n++] = static_cast<uint8_t>(j);
     }
   }
-
   layout_.resize(static_cast<size_t>(width_));
+  placeIndex_.resize(static_cast<size_t>(width_));
+  size_t size = 0;
   for (int x = 0; x < width_; ++x) {
     Column& column = layout_[static_cast<size_t>(x)];
     const uint8_t n = count[static_cast<size_t>(x)];
@@ -130,23 +120,56 @@ bool StampPicture::Prepare(const QFont& font, const QColor& outline, const QColo
     column.places = n;
     column.first = n > 0 ? kDigitPlaces[j] : 0;
     column.second = n > 1 ? kDigitPlaces[j + 1] : 0;
-    column.offset = static_cast<uint32_t>(columns_.size());
-    const int variants = n == 0 ? 1 : n == 1 ? 10 : 100;
-    for (int v = 0; v < variants; ++v) {
-      // The picture in which the place(s) hold digit v (one place) or v / 10 then v % 10 (two).
-      int picture = 0;
-      if (n == 1) {
-        picture = v * 10 + v;
-      } else if (n == 2) {
-        const int first = v / 10, second = v % 10;
-        picture = j % 2 == 0 ? first * 10 + second : second * 10 + first;
+    column.offset = static_cast<uint32_t>(size);
+    placeIndex_[static_cast<size_t>(x)] = j;
+    size += static_cast<size_t>(n == 0 ? 1 : n == 1 ? 10 : 100) * static_cast<size_t>(height_);
+  }
+  columns_.assign(size, 0);
+  font_ = font;
+  outline_ = outline;
+  color_ = color;
+  started_ = true;
+  return true;
+}
+
+bool StampPicture::Step(int pictures) {
+  if (!started_) return false;
+  for (; made_ < 100 && pictures > 0; ++made_, --pictures) {
+    // Picture (a, b): digit places alternately a and b, so every two neighbouring places hold
+    // (a, b) in one picture and (b, a) in another.
+    const int a = made_ / 10, b = made_ % 10;
+    Digits digits{};
+    for (size_t j = 0; j < kDigitPlaces.size(); ++j) digits[kDigitPlaces[j]] = static_cast<uint8_t>(j % 2 == 0 ? a : b);
+    const OutlinedTextCache::Drawn drawn = OutlinedTextCache::Draw(font_, TextOf(digits), outline_, color_);
+    if (drawn.image.isNull()) {
+      qCWarning(lcRender) << "no memory for the time stamp's pictures: each stamp is drawn as text";
+      Forget();
+      return false;
+    }
+    if (drawn.advance != advance_ || drawn.image.size() != QSize(width_, height_) ||
+        drawn.image.format() != QImage::Format_ARGB32_Premultiplied) {
+      Forget();
+      return false;
+    }
+    // The columns this picture holds a variant of: under no place (the first picture), under
+    // one place holding a = b, under two neighbouring places.
+    for (int x = 0; x < width_; ++x) {
+      const Column& column = layout_[static_cast<size_t>(x)];
+      int variant = -1;
+      if (column.places == 0) {
+        if (made_ == 0) variant = 0;
+      } else if (column.places == 1) {
+        if (a == b) variant = a;
+      } else {
+        variant = placeIndex_[static_cast<size_t>(x)] % 2 == 0 ? a * 10 + b : b * 10 + a;
       }
-      const QImage& source = pictures[static_cast<size_t>(picture)];
-      for (int y = 0; y < height_; ++y) {
-        columns_.push_back(reinterpret_cast<const uint32_t*>(source.constScanLine(y))[x]);
-      }
+      if (variant < 0) continue;
+      uint32_t* out = columns_.data() + column.offset + static_cast<size_t>(variant) * static_cast<size_t>(height_);
+      for (int y = 0; y < height_; ++y) out[y] = reinterpret_cast<const uint32_t*>(drawn.image.constScanLine(y))[x];
     }
   }
+  if (made_ < 100) return false;
+  if (ready_) return true;
 
   picture_ = QImage(width_, height_, QImage::Format_ARGB32_Premultiplied);
   if (picture_.isNull()) {
@@ -159,7 +182,7 @@ bool StampPicture::Prepare(const QFont& font, const QColor& outline, const QColo
   const uint8_t mixed[14] = {1, 9, 7, 3, 0, 8, 2, 5, 6, 4, 4, 1, 5, 9};
   for (size_t j = 0; j < kDigitPlaces.size(); ++j) check[kDigitPlaces[j]] = mixed[j];
   PutTogether(check);
-  if (picture_ != OutlinedTextCache::Draw(font, TextOf(check), outline, color).image) {
+  if (picture_ != OutlinedTextCache::Draw(font_, TextOf(check), outline_, color_).image) {
     Forget();
     return false;
   }

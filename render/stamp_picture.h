@@ -9,8 +9,8 @@
 // neighbouring digit places meet (outlines and soft edges overlap there) takes it from the
 // hundred pictures in which those two places hold every pair of digits. Each of those is what
 // OutlinedTextCache::Draw makes of the whole text, so the picture put together is the one that
-// drawing the stamp's text would give, pixel for pixel; Prepare checks that once and refuses a
-// font for which it does not hold, and the caller then draws the text itself.
+// drawing the stamp's text would give, pixel for pixel; the last Step checks that once and
+// refuses a font for which it does not hold, and the caller then draws the text itself.
 //
 // Not locked itself: the display's overlay owns one and calls it with the display's mutex held.
 
@@ -30,10 +30,18 @@ class StampPicture {
  public:
   static constexpr int kLength = 19;  // "YYYY/MM/DD hh:mm:ss"
 
-  // Draws the pictures the stamp is put together from; false, and nothing kept, when the font
-  // does not allow it (digits of different advances, kerning, a column under three digits).
+  // Starts making the pictures the stamp is put together from, for font; false, and nothing
+  // kept, when the font does not allow it (digits of different advances, kerning, a column
+  // under three digits). Cheap: the pictures themselves are drawn by Step.
+  bool Begin(const QFont& font, const QColor& outline, const QColor& color);
+  // Draws up to `pictures` more of the hundred pictures, then checks the whole once; true once
+  // the stamp can be put together. Spread over frames, so no frame (and no redraw on the window
+  // thread) pays for all hundred at once. False and Forgotten when the check fails.
+  bool Step(int pictures);
+  // Begin and every Step at once.
   bool Prepare(const QFont& font, const QColor& outline, const QColor& color);
   void Forget();
+  bool Started() const { return started_; }
   bool Ready() const { return ready_; }
 
   // Whether the time's stamp can be put together (each field within its digits).
@@ -59,12 +67,17 @@ class StampPicture {
     uint32_t offset = 0; // into columns_: height_ pixels per variant
   };
 
+  bool started_ = false;
   bool ready_ = false;
+  int made_ = 0;  // pictures drawn so far, of 100
+  QFont font_;
+  QColor outline_, color_;
   int advance_ = 0;
   int width_ = 0;
   int height_ = 0;
   std::vector<Column> layout_;
   std::vector<uint32_t> columns_;  // each column's variants, one after the other
+  std::vector<uint8_t> placeIndex_;  // per column: its first digit place's index in the pattern's digits
   QImage picture_;                 // never shared out, so writing into it never copies it
 };
 

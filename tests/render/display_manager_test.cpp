@@ -207,6 +207,11 @@ TEST_F(DisplayManagerTest, StampOfEachSecondIsItsTextPictureInItsPlace) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(PointsToPixels(14, display.Window()->logicalDpiY()));
   OutlinedTextCache texts;
+  // The display makes the pictures it puts stamps together from over its first frames.
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 15u);
+    display.Draw(15);
+  }
   for (const DateTimeRecord& time : {kTime, DateTimeRecord{2026, 3, 1, 9, 7, 5, 4, 0}, DateTimeRecord{2026, 3, 1, 9, 7, 6, 0, 0},
                                      DateTimeRecord{2026, 12, 4, 31, 23, 59, 59, 0}, DateTimeRecord{2027, 1, 5, 1, 0, 0, 0, 0}}) {
     SCOPED_TRACE(DisplayManager::StampText(time).toStdString());
