@@ -11,7 +11,7 @@
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
-# fifteen minutes on a two-core machine. The still scene and the camera scene are measured
+# twenty minutes on a two-core machine (glass-to-glass: half a minute per run here, ten by itself). The still scene and the camera scene are measured
 # side by side: the live path at NTSC, PAL and 1920x1080 and the whole program against ffplay. Needs the packages of scripts/install-deps.sh; the
 # whole-program comparison installs ffmpeg (for ffplay) itself when it is missing.
 set -uo pipefail
