@@ -98,8 +98,8 @@ bool Dispatcher::HandleMedia(const uint8_t* body, uint32_t n) {
 
   // Only this thread writes the stream time, so it reads it without the lock; the record
   // takes it along, for the picture it becomes may be shown after later stream-info records
-  // have come in.
-  if (p_.records.Push(n, streamTime_, statistics_ ? StreamStatistics::NowNanos() : 0)) {
+  // have come in. Its arrival goes along for the decode thread's pacing and statistics.
+  if (p_.records.Push(n, streamTime_, StreamStatistics::NowNanos())) {
     p_.records.Fill(body, n);
     p_.recordsReady.Set();
     if (!audio) waitForSyncPoint_ = false;

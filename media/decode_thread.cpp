@@ -156,7 +156,11 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
     remaining -= n;
     if (remaining < 4) break;
   }
-  pacer_.Measure(FramePacer::Clock::now());
+  if (arrivalNanos_ != 0) {
+    pacer_.Measure(FramePacer::Clock::now(), FramePacer::Clock::time_point(std::chrono::nanoseconds(arrivalNanos_)));
+  } else {
+    pacer_.Measure(FramePacer::Clock::now());
+  }
 }
 
 void DecodeThread::HandlePicture(const DecodedPicture& picture) {

@@ -10,6 +10,8 @@ float FramePacer::ElapsedMs(Clock::time_point start, Clock::time_point now) {
 }
 
 void FramePacer::KeyFrame(uint32_t timeStamp) {
+  groupBefore_ = frameCount_ > 0;
+  keyDueMs_ = expectedMs_;
   // The key frame itself stays on screen for one frame: its group's clock starts one frame
   // interval in, and Measure holds the next record back by that interval.
   expectedMs_ = static_cast<float>(lastIntervalMs_);
@@ -24,6 +26,7 @@ void FramePacer::Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal) {
     frameCount_ = 1;
     baseStamp_ = timeStamp;
     expectedMs_ = 0;
+    groupBefore_ = false;
     return;
   }
   const uint32_t delta = timeStamp - baseStamp_;  // unsigned: a 32-bit wrap still gives the right interval
@@ -48,6 +51,20 @@ void FramePacer::Measure(Clock::time_point now) {
     return;
   }
   waitMs_ = expectedMs_ > elapsed ? static_cast<uint32_t>(expectedMs_ - elapsed) : 0;
+}
+
+void FramePacer::Measure(Clock::time_point now, Clock::time_point arrival) {
+  if (frameCount_ == 1 && groupBefore_) {
+    const auto due = reference_ + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<float, std::milli>(keyDueMs_));
+    if (arrival <= due && due < now) {
+      reference_ = due;
+      const float late = ElapsedMs(reference_, now);
+      waitMs_ = expectedMs_ > late ? static_cast<uint32_t>(expectedMs_ - late) : 0;
+      return;
+    }
+  }
+  Measure(now);
 }
 
 }  // namespace orvix

@@ -39,6 +39,14 @@ class FramePacer {
   // After the record is decoded: restarts the reference at the group's first record,
   // otherwise sets how long to wait before the next record.
   void Measure(Clock::time_point now);
+  // The same, knowing when the record arrived. A key frame that was already waiting when its
+  // turn came (the pacing itself ran late: a wait that overslept, a busy machine) keeps the
+  // clock of the group before it, so the new group catches up instead of carrying the
+  // lateness on; restarting at every key frame would add each group's lateness to the delay
+  // for good, and the record queue would grow with it. A key frame that arrived after its turn
+  // (a late network, a recorder clock that runs slow) restarts the clock when it is decoded,
+  // as without the arrival.
+  void Measure(Clock::time_point now, Clock::time_point arrival);
 
   // A record that is not video (audio) is never waited for; the group's pacing goes on.
   void SkipWait() { waitMs_ = 0; }
@@ -57,6 +65,8 @@ class FramePacer {
   float expectedMs_ = 0;
   uint32_t waitMs_ = 0;
   uint32_t lastIntervalMs_ = 0;  // the last interval of exactly one frame, whole milliseconds
+  bool groupBefore_ = false;     // the key frame follows a group whose clock it may keep
+  float keyDueMs_ = 0;           // when that group's clock had the key frame due
   Clock::time_point reference_{};
 };
 

@@ -66,8 +66,11 @@ DecodedPicture H264Decoder::Decode(const uint8_t* unit, uint32_t length) {
   // Parameter sets open every key frame: start it from a clean state, so a picture left
   // unfinished by damaged units cannot make the decoder refuse the key frame's slices.
   if (StartsWithSequenceParameterSet(unit, length)) avcodec_flush_buffers(context_);
-  // The decoder reads a little past the end of its input: give it a padded copy.
-  input_.resize(length + AV_INPUT_BUFFER_PADDING_SIZE);
+  // The decoder reads a little past the end of its input: give it a padded copy. The copy
+  // grows with room to spare, so key frames a little larger than the last do not each allocate.
+  const size_t padded = size_t{length} + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (input_.capacity() < padded) input_.reserve(padded + padded / 2);
+  input_.resize(padded);
   std::memcpy(input_.data(), unit, length);
   std::memset(input_.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   packet_->data = input_.data();

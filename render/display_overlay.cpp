@@ -18,6 +18,10 @@ constexpr int kStampPoints = 14;
 // 640 x 480 window; the text is aligned to its top, so it stays whole.
 constexpr QRect kStampRect(QPoint(90, 455), QPoint(534 - 1, 488 - 1));
 constexpr int kHelpPoints = 11;
+// How many of the stamp's hundred pictures a draw makes: about a millisecond's work, so no
+// frame and no redraw on the window thread pays for all of them; done within two seconds of
+// video.
+constexpr int kStampPicturesPerDraw = 2;
 
 QFont ArialOfPoints(int points, int dotsPerInch) {
   QFont font(QStringLiteral("Arial"));
@@ -54,6 +58,9 @@ QString StampTextOfKey(const Title& key) {
 void DisplayOverlay::Forget() {
   for (PlacedText& title : titles_) title = PlacedText{};
   stamp_ = PlacedText{};
+  stampPicture_.Forget();
+  stampPictureTried_ = false;
+  stampPictureMade_ = false;
   helpImage_ = QImage();
   fonts_ = {};
   fontsMade_ = 0;
@@ -170,6 +177,28 @@ void DisplayOverlay::DrawStamp(QPainter& painter, const DateTimeRecord& time) {
                          kStampRect.top() * pictureHeight_ / kFormPictureHeight),
                   QPoint((kStampRect.right() + 1) * pictureWidth_ / kFormPictureWidth - 1,
                          (kStampRect.bottom() + 1) * pictureHeight_ / kFormPictureHeight - 1));
+  }
+  const QColor outline(ColourFromRef(kOutlineColour).rgb());
+  const QColor text(ColourFromRef(kTextColour).rgb());
+  if (!stampPictureTried_) {
+    stampPictureTried_ = true;
+    stampPicture_.Begin(Font(kStampPoints), outline, text);
+  }
+  // Its pictures are drawn a few per frame; until they all are, the stamp is drawn as text.
+  if (stampPicture_.Started() && !stampPicture_.Ready()) stampPicture_.Step(kStampPicturesPerDraw);
+  // A stamp that would be elided (a very narrow picture) is drawn as text; one pixel of room
+  // is kept for the advance's rounding.
+  if (stampPicture_.Ready() && StampPicture::Fits(time) &&
+      stampPicture_.Advance() + 1 <= OutlinedTextCache::RoomIn(place)) {
+    const TextKey key = StampKey(time);
+    if (!stampPictureMade_ || key != stampPictureKey_) {
+      stampPicture_.Make(time);
+      stampPictureKey_ = key;
+      stampPictureMade_ = true;
+    }
+    painter.drawImage(OutlinedTextCache::TopLeft(TextPlacement::kCentreTop, place, stampPicture_.Advance()),
+                      stampPicture_.Picture());
+    return;
   }
   DrawText(painter, stamp_, StampKey(time), StampTextOfKey, TextPlacement::kCentreTop,
            kStampPoints, place);

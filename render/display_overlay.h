@@ -4,7 +4,8 @@
 //
 // Drawing a frame allocates nothing once the overlay is set up: the fonts and each title's and
 // the stamp's ready-made picture are kept with what they were made from, and made again only
-// when that changes (a title, the pane, the size, the second shown, the resolution).
+// when that changes (a title, the pane, the size, the resolution). The stamp, whose second
+// changes every second, is put together in the storage it already has (StampPicture).
 //
 // Not locked itself: the display manager owns one and calls it only with its mutex held.
 
@@ -22,6 +23,7 @@
 #include "render/outlined_text.h"
 #include "render/outlined_text_cache.h"
 #include "render/split_layouts.h"
+#include "render/stamp_picture.h"
 
 namespace orvix {
 
@@ -87,7 +89,11 @@ class DisplayOverlay {
   uint32_t fontsMade_ = 0;                         // bit p: fonts_[p] is made
   QFont otherFont_;                                // a size beyond fonts_
   std::array<PlacedText, kChannelCount> titles_{};
-  PlacedText stamp_;
+  PlacedText stamp_;                // the stamp drawn as text, where stampPicture_ cannot be
+  StampPicture stampPicture_;       // the stamp put together without allocating
+  bool stampPictureTried_ = false;  // Begin ran for the current font
+  bool stampPictureMade_ = false;   // stampPicture_ holds the stamp of stampPictureKey_
+  TextKey stampPictureKey_{};
   OutlinedTextCache texts_;
 };
 

@@ -24,6 +24,13 @@ const OutlinedTextCache::Entry& OutlinedTextCache::Find(const QFont& font, const
     entries_.erase(std::min_element(entries_.begin(), entries_.end(),
                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; }));
   }
+  Drawn drawn = Draw(font, text, outline, color);
+  entries_.push_back({key, text, outline.rgb(), color.rgb(), drawn.advance, std::move(drawn.image), clock_});
+  return entries_.back();
+}
+
+OutlinedTextCache::Drawn OutlinedTextCache::Draw(const QFont& font, const QString& text,
+                                                 const QColor& outline, const QColor& color) {
   const QFontMetrics metrics(font);
   const int advance = metrics.horizontalAdvance(text);
   QImage image(advance + 2 * kPadding, metrics.height() + 2 * kPadding,
@@ -37,22 +44,24 @@ const OutlinedTextCache::Entry& OutlinedTextCache::Find(const QFont& font, const
                    QRect(kPadding - kSideMargin, kPadding, image.width() + 4 * kSideMargin,
                          metrics.height()));
   painter.end();
-  entries_.push_back({key, text, outline.rgb(), color.rgb(), advance, std::move(image), clock_});
-  return entries_.back();
+  return {std::move(image), advance};
+}
+
+int OutlinedTextCache::RoomIn(const QRect& rect) { return std::max(rect.width() - 2 * kSideMargin, 0); }
+
+QPoint OutlinedTextCache::TopLeft(TextPlacement placement, const QRect& rect, int advance) {
+  const QRect inner = rect.adjusted(kSideMargin, 0, -kSideMargin, 0);
+  const int left = placement == TextPlacement::kLeftTop ? inner.left() : inner.left() + (inner.width() - advance) / 2;
+  return {left - kPadding, inner.top() - kPadding};
 }
 
 OutlinedTextCache::Placed OutlinedTextCache::Place(const QFont& font, const QString& text,
                                                    TextPlacement placement,
                                                    const QColor& outline, const QColor& color,
                                                    const QRect& rect) {
-  const QRect inner = rect.adjusted(kSideMargin, 0, -kSideMargin, 0);
-  const QString shown =
-      QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(inner.width(), 0));
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, RoomIn(rect));
   const Entry& e = Find(font, shown, outline, color);
-  const int left = placement == TextPlacement::kLeftTop
-                       ? inner.left()
-                       : inner.left() + (inner.width() - e.advance) / 2;
-  return {e.image, QPoint(left - kPadding, inner.top() - kPadding)};
+  return {e.image, TopLeft(placement, rect, e.advance)};
 }
 
 }  // namespace orvix

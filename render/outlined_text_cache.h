@@ -32,6 +32,19 @@ class OutlinedTextCache {
                const QColor& outline, const QColor& color, const QRect& rect);
   void Clear() { entries_.clear(); }
 
+  // A text drawn alone as Place keeps it: its picture, with kPadding pixels of room around the
+  // text, and the text's advance.
+  struct Drawn {
+    QImage image;
+    int advance = 0;
+  };
+  static Drawn Draw(const QFont& font, const QString& text, const QColor& outline, const QColor& color);
+  // Where the picture of a text of that advance goes for the rectangle.
+  static QPoint TopLeft(TextPlacement placement, const QRect& rect, int advance);
+  // The width a text may take in the rectangle before it is elided.
+  static int RoomIn(const QRect& rect);
+  static constexpr int kPadding = 3;  // room for the outline and glyph overhang
+
  private:
   struct Entry {
     QString fontKey;
@@ -45,7 +58,6 @@ class OutlinedTextCache {
   // Room for the titles of all 25 panes plus a few stamps: the stamp changes every second and
   // an old one is never drawn again, so more room would only hold memory.
   static constexpr size_t kMaxEntries = 32;
-  static constexpr int kPadding = 3;  // room for the outline and glyph overhang
 
   const Entry& Find(const QFont& font, const QString& text, const QColor& outline,
                     const QColor& color);

@@ -7,13 +7,14 @@
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
 #                    [--stall-repeats 5] [--export-seconds 60] [--camera-frames 600]
-#                    [--camera-program-seconds 30]
+#                    [--camera-program-seconds 30] [--g2g-minutes 0.5]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
-# fifteen minutes on a two-core machine. The still scene and the camera scene are measured
-# side by side: the live path at NTSC, PAL and 1920x1080 and the whole program against
-# ffplay. Needs the packages of scripts/install-deps.sh; the whole-program comparison
+# twenty minutes on a two-core machine (the glass-to-glass runs take half a minute each here,
+# ten minutes each when that program runs by itself). The still scene and the camera scene
+# are measured side by side: the live path at NTSC, PAL and 1920x1080 and the whole program
+# against ffplay. Needs the packages of scripts/install-deps.sh; the whole-program comparison
 # installs ffmpeg (for ffplay) itself when it is missing.
 set -uo pipefail
 
@@ -29,6 +30,9 @@ stall_repeats=5
 export_seconds=60
 camera_frames=600
 camera_program_seconds=30
+# The glass-to-glass benchmark's own default is 10 minutes per recorder clock and scene (an
+# hour in all); here it runs half a minute each unless asked for more.
+g2g_minutes=0.5
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -42,7 +46,8 @@ while [ $# -gt 0 ]; do
     --export-seconds) export_seconds="$2"; shift 2 ;;
     --camera-frames) camera_frames="$2"; shift 2 ;;
     --camera-program-seconds) camera_program_seconds="$2"; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --g2g-minutes) g2g_minutes="$2"; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -50,7 +55,8 @@ bin="$build/bin"
 logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
-         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench)
+         orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench
+         orvix_glass_to_glass_bench)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -101,6 +107,7 @@ else
   echo "=== live_path"
   echo "(skipped: the live path benchmark $live_target is not in this tree yet)" | tee "$logs/live_path.txt"
 fi
+run glass_to_glass "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes"
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
 run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
 run export "$bin/orvix_export_bench" --seconds "$export_seconds"
@@ -237,6 +244,30 @@ for log in live_path_camera live_path_1080p; do
     fi
   fi
 done
+
+# Glass-to-glass delay per scene and recorder clock: p99 against one frame interval plus one bare
+# decode of the scene, the trend of p50 and of the record queue (first against last minute or
+# fifth of the run), the pacing.
+if [ -s "$logs/glass_to_glass.txt" ]; then
+  for run in $(awk '$1 == "FIGURE" && $2 ~ /^g2g_p99_/ { sub(/^g2g_p99_/, "", $2); print $2 }' "$logs/glass_to_glass.txt"); do
+    what="${run//_/ }"
+    v=$(figure glass_to_glass "g2g_p99_$run" 3); p=$(figure glass_to_glass "g2g_p99_$run" 6)
+    row "glass to glass $what, p99, ms" "$v" ms "one frame + one bare decode, ms" "$p" "$(ratio "$v" "$p")" \
+      "<= 1 frame + 1 decode" "$(verdict "$v" "<=" "$p")"
+    v=$(figure glass_to_glass "g2g_max_$run" 3); p=$(figure glass_to_glass "g2g_max_$run" 6)
+    row "glass to glass $what, max, ms" "$v" ms "p50, ms" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+    v=$(figure glass_to_glass "g2g_p50_trend_$run" 3); p=$(figure glass_to_glass "g2g_p50_trend_$run" 6)
+    row "glass to glass $what, p50 at the end, ms" "$v" ms "p50 at the start, ms" "$p" "$(ratio "$v" "$p")" \
+      "no rise (<= start + 5 ms)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 5 }')")"
+    v=$(figure glass_to_glass "g2g_queue_trend_$run" 3); p=$(figure glass_to_glass "g2g_queue_trend_$run" 6)
+    row "record queue $what, mean at the end" "$v" count "mean at the start" "$p" "-" \
+      "no rise (<= start + 1)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 1 }')")"
+    v=$(figure glass_to_glass "g2g_queue_max_$run" 3)
+    row "record queue $what, most records waiting" "$v" count "" "" "-" "(shown)" "-"
+    v=$(figure glass_to_glass "g2g_pacing_p99_$run" 3)
+    row "pacing $what, p99, ms" "$v" ms "goal, ms" 2 "$(ratio "$v" 2)" "<= 2 ms" "$(verdict "$v" "<=" 2)"
+  done
+fi
 
 # Waiting for video.
 if [ -s "$logs/viewer.txt" ]; then

@@ -51,10 +51,10 @@ uint8_t* RecordQueue::TakeBlock(uint32_t total) {
   if (largest != kSpareCount) {
     FreeBlock(spares_[largest].exchange(nullptr, std::memory_order_acquire));
   }
-  // Round up so that records of nearly the same size keep fitting the block they leave behind.
-  const uint32_t rounded = total <= UINT32_MAX - kBlockGranule
-                               ? (total + kBlockGranule - 1) / kBlockGranule * kBlockGranule
-                               : total;
+  // Round up, with a quarter more room, so that records of nearly the same size (a scene's
+  // key frames grow and shrink by a few kilobytes) keep fitting the block they leave behind.
+  const uint64_t roomy = uint64_t{total} + total / 4 + kBlockGranule - 1;
+  const uint32_t rounded = roomy <= UINT32_MAX ? static_cast<uint32_t>(roomy / kBlockGranule * kBlockGranule) : total;
   if (uint8_t* block = NewBlock(rounded)) return block;
   return rounded != total ? NewBlock(total) : nullptr;
 }

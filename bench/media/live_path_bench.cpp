@@ -55,6 +55,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "bench/support/captured_stream.h"
 #include "bench/support/loopback_peer.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
@@ -92,13 +93,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace orvix;
+using namespace orvix::bench;
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds(clockid_t id) {
-  timespec t{};
-  clock_gettime(id, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -109,68 +105,12 @@ long ResidentKiB() {
   return -1;
 }
 
-// ---- The captured stream: wire bytes of every message, as the recorder sends them.
-struct Capture {
-  bool pal = false;
-  uint32_t ticks = kFrameTicksNtsc;
-  int width = 0, height = 0;
-  std::vector<uint8_t> bytes;
-  std::vector<size_t> frameEnd;         // end of frame k's messages
-  std::vector<size_t> frameStampBegin;  // first of frame k's entries in stampFields
-  std::vector<size_t> stampFields;      // offset of every media record's time stamp
-  std::vector<uint32_t> stamps;         // as captured, per stampFields entry
-  int gop = 30;
-  size_t frames() const { return frameEnd.size(); }
-};
-
 // What the simulator streams: its scene and picture size (height 0: the standard's own).
 struct StreamChoice {
   recorder::Scene scene = recorder::Scene::kStill;
   int width = 704;
   int height = 0;
 };
-
-bool CaptureLive(bool pal, bool audio, int frames, const StreamChoice& choice, Capture& c) {
-  recorder::RecorderOptions o;
-  o.pal = pal;
-  o.audio = audio;
-  o.scene = choice.scene;
-  o.width = choice.width;
-  o.height = choice.height;
-  recorder::StreamProducer producer(o);
-  if (!producer.Open()) {
-    std::fprintf(stderr, "encoder failed: %s\n", producer.error().c_str());
-    return false;
-  }
-  c.pal = pal;
-  c.gop = o.gopFrames;
-  c.ticks = o.frameTicks();
-  c.width = o.width;
-  c.height = o.pictureHeight();
-  std::vector<recorder::StreamMessage> messages;
-  for (int i = 0; i < frames; ++i) {
-    messages.clear();
-    recorder::FrameRequest f;
-    f.seconds = 1'700'000'000 + static_cast<int64_t>(i) * c.ticks / 90000;
-    f.keyFrame = i % o.gopFrames == 0;
-    if (!producer.ProduceFrame(f, messages)) return false;
-    c.frameStampBegin.push_back(c.stampFields.size());
-    for (const auto& m : messages) {
-      const size_t at = c.bytes.size();
-      c.bytes.resize(at + kPacketHeaderSize + m.body.size());
-      WritePacketHeader(MakeHeader(m.id, static_cast<uint32_t>(m.body.size())), c.bytes.data() + at);
-      std::memcpy(c.bytes.data() + at + kPacketHeaderSize, m.body.data(), m.body.size());
-      if (m.mediaRecord) {
-        const size_t field = at + kPacketHeaderSize + media_record_offset::kTimeStamp;
-        c.stampFields.push_back(field);
-        c.stamps.push_back(ReadU32BE(c.bytes.data() + field));
-      }
-    }
-    c.frameEnd.push_back(c.bytes.size());
-  }
-  c.frameStampBegin.push_back(c.stampFields.size());
-  return true;
-}
 
 // Frame k of a run is captured frame k mod C, its time stamps carried on by whole loops of
 // the capture (or all made equal: then the pacing never waits). Returns frame k's bytes.
@@ -182,83 +122,6 @@ std::pair<const uint8_t*, size_t> StampFrame(Capture& c, size_t k, bool flat) {
   }
   const size_t begin = f == 0 ? 0 : c.frameEnd[f - 1];
   return {c.bytes.data() + begin, c.frameEnd[f] - begin};
-}
-
-// ---- Bare decode: the same units the decode thread hands its decoder, straight to libavcodec.
-struct Units {
-  std::vector<uint8_t> data;                   // each unit followed by the decoder's padding
-  std::vector<std::pair<size_t, int>> units;  // offset, length
-};
-
-Units CollectUnits(const Capture& c) {
-  Units u;
-  ParameterSets sets;
-  std::vector<uint8_t> stream(DecodeThread::kDecodeBufferSize);
-  for (size_t at = 0; at < c.bytes.size();) {
-    const PacketHeader h = ReadPacketHeader(c.bytes.data() + at);
-    const uint8_t* body = c.bytes.data() + at + kPacketHeaderSize;
-    const uint32_t n = h.bodyLength;
-    at += kPacketHeaderSize + n;
-    if (h.messageId == RSP_LIVE_INFO && HasStreamInfoMagic(body, n)) {
-      StreamInfoCopy copy;
-      StoreStreamInfo(body, n, copy);
-      sets.BeginConnection();
-      sets.Load(copy);
-      continue;
-    }
-    MediaRecordHeader r;
-    if (h.messageId != RSP_LIVE_MEDIA || !ReadMediaRecordHeader(body, n, r) || r.streamType != kStreamTypeVideo) {
-      continue;
-    }
-    uint32_t length = 0;
-    if (r.sampleFlags & SAMPLE_SYNC_POINT) {
-      length = sets.Length();
-      std::memcpy(stream.data(), sets.Data(), length);
-    }
-    length += ExtractPayload(body, n, stream.data() + length, stream.size() - length);
-    const uint8_t* p = stream.data();
-    while (length >= 4) {
-      const uint32_t unit = FindNextUnit(p, length);
-      if (unit == 0) break;
-      const bool supplemental = (p[2] == 1 ? p[3] : p[4]) == kSupplementalUnitFirstByte;
-      if (!supplemental) {
-        u.units.push_back({u.data.size(), static_cast<int>(unit)});
-        u.data.insert(u.data.end(), p, p + unit);
-        u.data.insert(u.data.end(), AV_INPUT_BUFFER_PADDING_SIZE, 0);
-      }
-      p += unit;
-      length -= unit;
-    }
-  }
-  return u;
-}
-
-// CPU ms per picture of one pass over the units, with the decode thread's decoder settings.
-double BareDecodeMs(const Units& u, int& pictures) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
-  context->thread_count = 1;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  pictures = 0;
-  if (avcodec_open2(context, codec, nullptr) != 0) return -1;
-  const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  for (const auto& [offset, length] : u.units) {
-    packet->data = const_cast<uint8_t*>(u.data.data() + offset);
-    packet->size = length;
-    if (avcodec_send_packet(context, packet) < 0) continue;
-    while (avcodec_receive_frame(context, frame) == 0) {
-      ++pictures;
-      av_frame_unref(frame);
-    }
-  }
-  const double spent = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&context);
-  return pictures > 0 ? spent * 1000.0 / pictures : -1;
 }
 
 // ---- The live path as the viewer builds it: a Session (socket, receive thread, dispatcher, queues,
@@ -296,10 +159,13 @@ class PictureMeter {
 
   PictureMeter(size_t frames, uint32_t warmUp) : times_(frames + 1), frames_(frames), warmUp_(warmUp) {}
 
-  Mark Before() {
+  Mark Before(const DateTimeRecord& shown) {
     const uint32_t n = count_.load(std::memory_order_relaxed);
     if (n < times_.size()) times_[n] = Clock::now();
     if (n == warmUp_) gCounting = true;
+    // The stamp's picture is made again when its second changes: the count must see that.
+    if (n > warmUp_ && shown.second != lastSecond_) ++secondChanges_;
+    lastSecond_ = shown.second;
     return {n, CpuSeconds(CLOCK_THREAD_CPUTIME_ID)};
   }
   void After(const Mark& mark) {
@@ -324,6 +190,7 @@ class PictureMeter {
   // Read once the last picture has been shown.
   double DisplaySeconds() const { return displaySeconds_; }
   double DecodeSeconds() const { return decodeTo_ - decodeFrom_; }
+  uint32_t SecondChanges() const { return secondChanges_; }
 
  private:
   std::vector<Clock::time_point> times_;
@@ -333,6 +200,8 @@ class PictureMeter {
   std::mutex lock_;
   std::condition_variable shown_;
   double displaySeconds_ = 0, decodeFrom_ = 0, decodeTo_ = 0;  // decode thread only
+  uint16_t lastSecond_ = 0;                                     // decode thread only
+  uint32_t secondChanges_ = 0;                                  // decode thread only
 };
 
 // Hands each picture to the display, with the meter's notes around it.
@@ -340,7 +209,7 @@ class StampingPresenter : public FramePresenter {
  public:
   StampingPresenter(DisplayManager& display, PictureMeter& meter) : display_(display), meter_(meter) {}
   void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
-    const PictureMeter::Mark mark = meter_.Before();
+    const PictureMeter::Mark mark = meter_.Before(shown);
     display_.Present(frame, shown);
     meter_.After(mark);
   }
@@ -417,6 +286,7 @@ struct RunResult {
   double displayMsPerFrame = 0;  // SubmitFrame + Draw, on the decode thread
   double allocationsPerFrame = 0;
   double allocatedBytesPerFrame = 0;
+  uint32_t stampSecondChanges = 0;  // while allocations were counted
   Interval error;
   Interval errorBetweenKeyFrames;  // without the interval that starts at a key frame
 };
@@ -489,6 +359,7 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   result.displayMsPerFrame = meter.DisplaySeconds() * 1000.0 / measured;
   result.allocationsPerFrame = static_cast<double>(gAllocations.load()) / measured;
   result.allocatedBytesPerFrame = static_cast<double>(gAllocatedBytes.load()) / measured;
+  result.stampSecondChanges = meter.SecondChanges();
 
   if (schedule != Schedule::kFlat && result.pictures >= 2) {
     std::vector<double> all, between;
@@ -721,7 +592,13 @@ int main(int argc, char** argv) {
   Standard standards[2] = {{"NTSC", false, 0, {}, {}, {}}, {"PAL", true, 0, {}, {}, {}}};
   for (auto& s : standards) {
     Capture capture;
-    if (!CaptureLive(s.pal, audio, captureFrames, choice, capture)) return 1;
+    recorder::RecorderOptions options;
+    options.pal = s.pal;
+    options.audio = audio;
+    options.scene = choice.scene;
+    options.width = choice.width;
+    options.height = choice.height;
+    if (!CaptureLive(options, captureFrames, capture)) return 1;
     const Units units = CollectUnits(capture);
     // Bare decode and the unpaced path alternate; the best of three of each is kept.
     s.bare = 1e9;
@@ -778,6 +655,8 @@ int main(int argc, char** argv) {
       std::printf("    %-4s %-29s %12.2f %12.1f\n", s.name, what, r->allocationsPerFrame, r->allocatedBytesPerFrame);
     }
   }
+  std::printf("    (the time stamp's second changed %u / %u times while NTSC / PAL live arrival was counted)\n",
+              standards[0].arrival.stampSecondChanges, standards[1].arrival.stampSecondChanges);
 
   const MemoryFigures memory = minutes > 0 ? MemoryRun(display, minutes, audio, choice) : MemoryFigures{};
 

@@ -66,6 +66,69 @@ TEST(FramePacer, KeyFrameIsHeldForOneFrameWhenRecordsAreQueuedAhead) {
   EXPECT_EQ(pacer.waitMs(), 32u) << "the second picture of the group shows two frames after the key frame";
 }
 
+// A first group of 30 NTSC records shown on time from t0; the next key frame is due at
+// t0 + 957 ms (29 frames of 33 ms).
+void PlayFirstGroup(FramePacer& pacer, Clock::time_point t0) {
+  pacer.KeyFrame(0);
+  pacer.Measure(t0, t0);
+  for (uint32_t i = 1; i < 30; ++i) {
+    pacer.Frame(i * 3003, 3003, false);
+    pacer.Measure(t0 + milliseconds(33 * i), t0 + milliseconds(33 * i));
+  }
+}
+
+TEST(FramePacer, KeyFrameKeepsTheGroupClockOnlyWhenItWasWaitingForThePacing) {
+  struct Case {
+    const char* name;
+    int arrivedMs;  // when the key frame arrived, from t0
+    int decodedMs;  // when it was decoded
+    uint32_t waitMs;
+  } cases[] = {
+      {"queued while the pacing overslept: catches up", 950, 977, 13},
+      {"queued, decoded on time: as a restart", 950, 957, 33},
+      {"arrived late (slow recorder clock, late network): restarts", 970, 977, 33},
+      {"far behind: no wait until back in step", 100, 1100, 0},
+  };
+  for (const Case& c : cases) {
+    FramePacer pacer;
+    const Clock::time_point t0{};
+    PlayFirstGroup(pacer, t0);
+    pacer.KeyFrame(30 * 3003);
+    pacer.Measure(t0 + milliseconds(c.decodedMs), t0 + milliseconds(c.arrivedMs));
+    EXPECT_EQ(pacer.waitMs(), c.waitMs) << c.name;
+  }
+}
+
+// Ten minutes of a live NTSC stream whose recorder clock runs fast or slow, shown by a decode
+// thread whose every wait oversleeps (a busy machine) and whose decode takes a millisecond: the
+// time from a record's arrival to its picture must stay within a frame or two, not grow.
+TEST(FramePacer, LiveDelayStaysBoundedWithDriftAndOversleepingWaits) {
+  for (const double ppm : {0.0, 1000.0, -1000.0}) {
+    for (const int oversleepMs : {0, 4, 12}) {
+      SCOPED_TRACE(testing::Message() << ppm << " ppm, waits oversleep " << oversleepMs << " ms");
+      FramePacer pacer;
+      const Clock::time_point t0{};
+      const double periodMs = 3003.0 / 90.0 / (1.0 + ppm * 1e-6);
+      Clock::time_point free = t0;  // when the decode thread may take the next record
+      double lastDelayMs = 0, worstLateMs = 0;
+      constexpr uint32_t kFrames = 18000;
+      for (uint32_t k = 0; k < kFrames; ++k) {
+        const Clock::time_point arrival = t0 + std::chrono::microseconds(static_cast<int64_t>(k * periodMs * 1000.0));
+        const Clock::time_point start = std::max(free, arrival);
+        if (k % 30 == 0) pacer.KeyFrame(k * 3003);
+        else pacer.Frame(k * 3003, 3003, false);
+        const Clock::time_point shown = start + milliseconds(1);
+        pacer.Measure(shown, arrival);
+        const uint32_t wait = pacer.waitMs();
+        free = shown + milliseconds(wait + (wait > 0 ? oversleepMs : 0));
+        lastDelayMs = std::chrono::duration<double, std::milli>(shown - arrival).count();
+        if (k >= kFrames - 1800) worstLateMs = std::max(worstLateMs, lastDelayMs);
+      }
+      EXPECT_LE(worstLateMs, 2 * periodMs + oversleepMs + 1) << "the last minute's longest delay";
+    }
+  }
+}
+
 TEST(FramePacer, StampWrapAndStampGoingBack) {
   FramePacer pacer;
   pacer.KeyFrame(0xFFFFFFFFu - 1000);

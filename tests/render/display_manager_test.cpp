@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "render/outlined_text.h"
+#include "render/outlined_text_cache.h"
 #include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
 
@@ -194,6 +195,47 @@ TEST_F(DisplayManagerTest, StampAndTitlesLookAsIfDrawnDirectly) {
     const int gotInk = test::CountOther(actual, area, green);
     const int wantInk = test::CountOther(expected, area, green);
     EXPECT_NEAR(gotInk, wantInk, wantInk / 10);
+  }
+}
+
+TEST_F(DisplayManagerTest, StampOfEachSecondIsItsTextPictureInItsPlace) {
+  // Through the seconds, minutes and a new day: the display's stamp is exactly the picture of
+  // its text, at the place the text takes.
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);
+  const test::MarkedFrame frame = test::BuildFlatFrame(704, 480, 0, 128, 0);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(PointsToPixels(14, display.Window()->logicalDpiY()));
+  OutlinedTextCache texts;
+  // The display makes the pictures it puts stamps together from over its first frames.
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 15u);
+    display.Draw(15);
+  }
+  for (const DateTimeRecord& time : {kTime, DateTimeRecord{2026, 3, 1, 9, 7, 5, 4, 0}, DateTimeRecord{2026, 3, 1, 9, 7, 6, 0, 0},
+                                     DateTimeRecord{2026, 12, 4, 31, 23, 59, 59, 0}, DateTimeRecord{2027, 1, 5, 1, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(DisplayManager::StampText(time).toStdString());
+    ASSERT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), time), 15u);
+    display.Draw(15);
+    QImage expected(640, 480, QImage::Format_RGB32);
+    expected.fill(QColor(0, 128, 0));
+    QPainter painter(&expected);
+    const OutlinedTextCache::Placed placed = texts.Place(font, DisplayManager::StampText(time), TextPlacement::kCentreTop,
+                                                         Qt::black, Qt::white, QRect(QPoint(90, 455), QPoint(533, 487)));
+    painter.drawImage(placed.topLeft, placed.image);
+    painter.end();
+    const QImage actual = display.Snapshot();
+    const QRect aboveBorder = kStamp.adjusted(0, 0, 0, -2);  // the pane's border runs below it
+    int differing = 0;
+    for (int y = aboveBorder.top(); y <= aboveBorder.bottom(); ++y) {
+      for (int x = aboveBorder.left(); x <= aboveBorder.right(); ++x) {
+        if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0) {
+          ADD_FAILURE() << "first difference at " << x << "," << y << ": " << std::hex << actual.pixel(x, y)
+                        << " drawn, " << expected.pixel(x, y) << " expected";
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
   }
 }
 

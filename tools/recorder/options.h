@@ -2,6 +2,8 @@
 // The simulator's command line: every behaviour a test or demo can ask of the recorder.
 
 #include <cstdint>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -86,6 +88,11 @@ struct RecorderOptions {
   bool encoderLog = false;  // the encoder's own messages and closing statistics
   std::string logFile;
   FaultOptions faults;
+  // In-process only: told of each live picture's video record (its 90 kHz time stamp) on the
+  // serving thread, with the steady clock's time, just before the record goes to the socket.
+  // Tells the viewer's side of a latency measurement when each picture left the recorder
+  // without changing a byte of the stream.
+  std::function<void(uint32_t timeStamp, std::chrono::steady_clock::time_point sentAt)> onLiveVideoSent;
 
   int pictureHeight() const { return height > 0 ? height : (pal ? 576 : 480); }
   uint32_t frameTicks() const { return pal ? 3600u : 3003u; }

@@ -330,6 +330,10 @@ bool Session::SendMessages(std::vector<StreamMessage>& messages) {
       log_.Event("fault_bad_key_frame", {});
       WriteU32BE(m.body.data() + media_record_offset::kBoxSize, kSpoiltBoxSize);
     }
+    if (options_.onLiveVideoSent && m.id == RSP_LIVE_MEDIA && m.body.size() >= kInlineRecordHeaderSize &&
+        ReadU16BE(m.body.data() + media_record_offset::kStreamType) == kStreamTypeVideo) {
+      options_.onLiveVideoSent(ReadU32BE(m.body.data() + media_record_offset::kTimeStamp), Clock::now());
+    }
     if (!connection_.SendMessage(m.id, m.body)) return false;
     if (!m.mediaRecord) continue;
     const FaultActions a = faults_.OnMediaRecordSent();
