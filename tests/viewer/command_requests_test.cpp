@@ -35,6 +35,7 @@ struct Row {
   Texts expected;             // "{at}" stands for the moment the row's command searched for
   Span span = Span::kLinked;
   bool playing = false;       // the decode thread's go-aheads may interleave: left out
+  bool resumes = false;       // its own go-ahead comes first; the key frames' after it are left out
 };
 
 class CommandRequestsTest : public RequestLogTest {
@@ -60,8 +61,12 @@ class CommandRequestsTest : public RequestLogTest {
     }
     if (end < 0) return {"(the end of the command's requests never arrived)"};
     Texts sent;
+    bool goAheadSeen = false;
     for (std::string& text : RequestsBetween(start, end)) {
-      if (row.playing && text == "ACK acked=198") continue;
+      if (text == "ACK acked=198") {
+        if (row.playing || (row.resumes && goAheadSeen)) continue;
+        goAheadSeen = true;
+      }
       sent.push_back(std::move(text));
     }
     return sent;
@@ -143,12 +148,13 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
        {"REQ_PLAY_CHANNEL group=0"}, Span::kLinked, true},
       {"channel 2, playing: the same group", [&] { Click(2); }, {}, Span::kLinked, true},
       {"Pause", [&] { Click(control::kPause); }, {}, Span::kLinked, true},
+      // Playback goes on at once: the next key frame's go-ahead may come before the fence.
       {"Play after Pause: one go-ahead, no play start",
        [&] {
          WaitForStillPicture();
          Click(control::kPlay);
        },
-       {"ACK acked=198"}},
+       {"ACK acked=198"}, Span::kLinked, false, true},
       {"slider released, playing",
        [&] {
          ASSERT_TRUE(WaitForPictures(3));
