@@ -12,13 +12,19 @@ namespace orvix::recorder {
 
 H264Encoder::H264Encoder() = default;
 
-H264Encoder::~H264Encoder() {
+H264Encoder::~H264Encoder() { Close(); }
+
+void H264Encoder::Close() {
   av_packet_free(&packet_);
   av_frame_free(&frame_);
   avcodec_free_context(&context_);
+  pts_ = 0;
+  configRecord_.clear();
+  parameterUnits_.clear();
 }
 
 bool H264Encoder::Open(const EncoderSettings& s) {
+  Close();
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) {
     error_ = "libx264 encoder not available in libavcodec";
@@ -44,9 +50,14 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(context_->priv_data, "preset", "ultrafast", 0);
   av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
-  av_opt_set(context_->priv_data, "profile", "baseline", 0);
+  av_opt_set(context_->priv_data, "profile", s.profile.c_str(), 0);
   av_opt_set(context_->priv_data, "forced-idr", "1", 0);
-  av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+  // The fastest preset turns off what sets the richer profiles apart; turn it on again, so a
+  // change of profile really changes how the pictures are coded.
+  std::string params = "scenecut=0:qp=22:aud=0";
+  if (s.profile == "main" || s.profile == "high") params += ":cabac=1";
+  if (s.profile == "high") params += ":8x8dct=1";
+  av_opt_set(context_->priv_data, "x264-params", params.c_str(), 0);
   // Only the encoder's errors reach the log unless asked for: its banner at start and its
   // statistics when each connection's encoder closes are not the simulator's to print, even
   // inside another program that keeps the process's log level.
@@ -62,7 +73,7 @@ bool H264Encoder::Open(const EncoderSettings& s) {
     error_ = "out of memory";
     return false;
   }
-  std::vector<uint8_t> units;
+  std::vector<uint8_t>& units = parameterUnits_;
   ForEachAnnexBUnit(context_->extradata, static_cast<size_t>(context_->extradata_size),
                     [&](const uint8_t* u, size_t n) {
                       const uint8_t type = u[0] & 0x1F;
