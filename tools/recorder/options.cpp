@@ -147,6 +147,7 @@ cli::ProgramInfo RecorderProgram() {
       {"--stamp-jump-after", "N", "after the Nth picture move the time stamps by --stamp-jump"},
       {"--stamp-jump", "TICKS", "90 kHz ticks the stamps move by, negative for back (default 0;\n"
                                 "minus one frame, -3003 NTSC, repeats a stamp)"},
+      {"--audio-from", "N", "with --audio: the sound starts only after N pictures"},
       {"--format-steps", "LIST", "formats the stream changes to in turn, round and round, as\n"
                                  "WxH or WxH:PROFILE (baseline, main or high), comma-separated,\n"
                                  "for example 1920x1080,352x240,704x480; each change starts with\n"
@@ -244,6 +245,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
              return ParseFormats(v, o.faults.formatSteps) ||
                     line.Refuse("--format-steps", "not a list of WxH or WxH:PROFILE (baseline, main or high)");
            }) &&
+      line.Read("--audio-from", 1, u64, o.faults.audioFromPicture) &&
       line.Read("--format-step-groups", 0, 1000000, o.faults.formatStepGroups) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;

@@ -57,6 +57,9 @@ struct FaultOptions {
   // at once (negative: back; minus one frame: the next picture repeats the stamp); 0 = never.
   uint64_t stampJumpAfterPictures = 0;
   int64_t stampJumpTicks = 0;
+  // With audio on, the sound starts only after this many pictures of a connection (the
+  // recorder's microphone switched on mid-stream); 0 = from the start.
+  uint64_t audioFromPicture = 0;
   // Every `formatStepGroups` groups of pictures the stream moves on to the next format of
   // `formatSteps`, round and round: a new encoder starts with a key frame that carries its new
   // parameter sets in-band, and the stream-info records carry them from then on; empty or 0 =

@@ -100,7 +100,7 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     out.push_back(std::move(media));
   }
 
-  if (options_.audio) {
+  if (options_.audio && frames_ >= options_.faults.audioFromPicture) {
     audio_.clear();
     tone_.Generate(f.group, options_.frameTicks(), audio_);
     MediaRecordFields sound;
