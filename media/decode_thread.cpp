@@ -70,6 +70,7 @@ void DecodeThread::ReleaseDecoder() { decoder_.reset(); }
 void DecodeThread::Run() {
   recordBuffer_.reset(new uint8_t[kRecordBufferSize]);
   inBandSets_.Clear();  // a new connection starts from its own stream-info record's sets
+  lag_.Restart();
   if (decodes_) CreateDecoder();
   while (Running()) {
     uint32_t length = 0;
@@ -200,9 +201,13 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->PresentStamped(frame, shown, streamStamp_);
-  if (statistics_ && arrivalNanos_ != 0) {
-    StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(StreamStatistics::NowNanos() - arrivalNanos_));
-    StreamStatistics::Add(statistics_->delayedPictures, 1);
+  if (statistics_) {
+    const int64_t now = StreamStatistics::NowNanos();
+    statistics_->behindNanos.store(lag_.Picture(streamStamp_, now), std::memory_order_relaxed);
+    if (arrivalNanos_ != 0) {
+      StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(now - arrivalNanos_));
+      StreamStatistics::Add(statistics_->delayedPictures, 1);
+    }
   }
 }
 

@@ -32,6 +32,7 @@
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
 #include "media/in_band_parameter_sets.h"
+#include "media/pace_lag.h"
 #include "media/logged_causes.h"
 #include "render/color_converter.h"
 
@@ -128,6 +129,7 @@ class DecodeThread : public DecodeWorker {
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
   InBandParameterSets inBandSets_;  // in front of key frames in place of the connection's
   FramePacer pacer_;
+  PaceLag lag_;
   std::string lastProblem_;
   LoggedCauses logged_;  // this thread's only
 

@@ -1,8 +1,9 @@
 // The viewer on poor networks: the real form against the recorder simulator through a relay
 // that delays, caps, pauses, resets or silently drops the link. Each row states what the
 // operator sees (the status texts in order, pictures shown in order, the watchdog and the
-// reconnect) and prints its figures: picture pacing, the arrival-to-screen delay, the records
-// queued, the bytes held in the relay. Every row ends with as many threads and descriptors as
+// reconnect, on a capped link the statistics overlay's lag behind the recorder's pace) and
+// prints its figures: picture pacing, the arrival-to-screen delay, the records queued, the
+// bytes held in the relay. Every row ends with as many threads and descriptors as
 // before it and a Connect that works.
 //
 // Rows named Slow run long links (a 20 s pause, a minute of 1-byte segments) scaled by
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,7 @@ Plan Segments(size_t size) {
 
 const Row kRows[] = {
     {"Rtt150Jitter30", Rtt(150, 30), false, Expect::kSmooth, milliseconds(4000), false},
-    {"CapBelowTheStreamRate", Cap(24 * 1024), false, Expect::kLate, milliseconds(5000), false},
+    {"CapBelowTheStreamRate", Cap(24 * 1024), false, Expect::kLate, milliseconds(7000), false},
     {"PauseOf2Seconds", Pause(milliseconds(1000), milliseconds(2000)), false, Expect::kSmooth, milliseconds(5000),
      false},
     {"ResetMidRecord", Reset(milliseconds(1500)), false, Expect::kFailure, milliseconds(5000), false},
@@ -143,7 +145,16 @@ struct Watched {
   uint32_t mostQueued = 0;
   bool noVideoSeen = false;
   Clock::duration noVideoAfterLastPicture{};
+  std::vector<double> behindSeconds;  // the statistics overlay's lag behind the pace, as it changed
 };
+
+// The "BEHIND n S" figure of the overlay's delay line; none while the line has none.
+std::optional<double> BehindFigure(const QStringList& lines) {
+  const QString delay = lines.value(3);
+  const int at = delay.indexOf("BEHIND ");
+  if (at < 0) return std::nullopt;
+  return delay.mid(at + 7).section(' ', 0, 0).toDouble();
+}
 
 class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row> {
  protected:
@@ -172,6 +183,7 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
     Clock::time_point lastPicture = Clock::now();
     Clock::time_point nextGrab = Clock::now();
     int64_t lastFrame = -1;  // none yet on this connection
+    QStringList overlay;
     while (Clock::now() < end && !done(w)) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       QThread::usleep(500);
@@ -188,6 +200,12 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
         lastPicture = now;
       }
       w.mostQueued = std::max(w.mostQueued, view().session().records().Count());
+      // The overlay's figures as it draws them, read from the lines the display draws.
+      const QStringList lines = view().display().StatisticsLines();
+      if (lines != overlay) {
+        overlay = lines;
+        if (const auto behind = BehindFigure(lines)) w.behindSeconds.push_back(*behind);
+      }
       if (view().NoVideoShown() && !w.noVideoSeen) {
         w.noVideoSeen = true;
         w.noVideoAfterLastPicture = now - lastPicture;
@@ -223,6 +241,15 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
     std::string history;
     for (const std::string& s : w.statuses) history += (history.empty() ? "" : " > ") + s;
     std::printf("[network] %-34s status %s\n", row.name, history.c_str());
+    if (!w.behindSeconds.empty()) {
+      std::string behind;
+      char figure[32];
+      for (const double b : w.behindSeconds) {
+        std::snprintf(figure, sizeof figure, " %.1f", b);
+        behind += figure;
+      }
+      std::printf("[network] %-34s overlay behind (s):%s\n", row.name, behind.c_str());
+    }
   }
 };
 
@@ -248,6 +275,8 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
 
   ConnectWith("1234");
   ASSERT_EQ(Status(), status::kConnectionSuccess);
+  // The operator watching a late link turns the statistics on.
+  if (row.expect == Expect::kLate) view().ToggleStatistics();
   const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
   Watched w;
   const milliseconds length = Scaled(row.watch, row.slow);
@@ -291,6 +320,13 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
       if (kResidentSizeIsOurs) {
         EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
       }
+      // The overlay tells how far behind the pictures are, more with every second the cap holds.
+      ASSERT_GE(w.behindSeconds.size(), 3u) << "the overlay never said the pictures were behind";
+      for (size_t i = 1; i < w.behindSeconds.size(); ++i) {
+        EXPECT_GE(w.behindSeconds[i], w.behindSeconds[i - 1]) << "figure " << i;
+      }
+      EXPECT_GT(w.behindSeconds.back(), w.behindSeconds.front() + 1.0);
+      view().ToggleStatistics();
       break;
     case Expect::kFailure:
       EXPECT_TRUE(relay.resetDone());
