@@ -402,7 +402,9 @@ TEST_F(NetworkNamespaceCap, PicturesLateInOrderAndTheOverlaySaysHowFarBehind) {
   std::unique_ptr<RunningRecorder> recorder;
   recorder::RecorderOptions o = Recorder16();
   o.bindAddress = space.insideAddress();
-  ASSERT_TRUE(space.RunInside([&] { recorder = std::make_unique<RunningRecorder>(o); }));
+  if (!space.RunInside([&] { recorder = std::make_unique<RunningRecorder>(o); })) {
+    GTEST_SKIP() << "no namespace row: a thread may not join the namespace here (setns failed)";
+  }
   ASSERT_TRUE(recorder && recorder->listening()) << "no recorder on " << space.insideAddress();
   Type(control::kAddressEdit, QString::fromStdString(space.insideAddress()));
   Type(control::kPortEdit, QString::number(recorder->port()));
