@@ -69,6 +69,8 @@ void DecodeThread::ReleaseDecoder() { decoder_.reset(); }
 
 void DecodeThread::Run() {
   recordBuffer_.reset(new uint8_t[kRecordBufferSize]);
+  inBandSets_.Clear();  // a new connection starts from its own stream-info record's sets
+  lag_.Restart();
   if (decodes_) CreateDecoder();
   while (Running()) {
     uint32_t length = 0;
@@ -127,13 +129,20 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
       goAheads_.fetch_add(1, std::memory_order_relaxed);
     }
     pacer_.KeyFrame(timeStamp);
-    streamLength = parameterSets_.Length();
-    std::memcpy(decodeBuffer_.get(), parameterSets_.Data(), streamLength);
+    const bool inBand = !inBandSets_.Empty();
+    streamLength = inBand ? inBandSets_.Length() : parameterSets_.Length();
+    std::memcpy(decodeBuffer_.get(), inBand ? inBandSets_.Data() : parameterSets_.Data(), streamLength);
   } else {
     pacer_.Frame(timeStamp, state_.frameTicks.load(), state_.frameTicks.load() == kFrameTicksPal);
   }
   streamStamp_ = timeStamp;
+  const uint32_t prefix = streamLength;
   streamLength += ExtractPayload(record, length, decodeBuffer_.get() + streamLength, kDecodeBufferSize - streamLength);
+  if (keyFrame && !inBandSets_.TakeFrom(decodeBuffer_.get() + prefix, streamLength - prefix) &&
+      logged_.First("in-band parameter sets")) {
+    qCWarning(lcMedia) << "a key frame's own parameter sets are larger than" << InBandParameterSets::kMaxBytes
+                       << "bytes; they are not put in front of later key frames";
+  }
 
   if (!decoder_) {
     Report(kNoDecoderText);  // records are dropped rather than handed to a missing decoder
@@ -196,9 +205,13 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
   pictures_.fetch_add(1, std::memory_order_relaxed);
   if (presenter_) presenter_->PresentStamped(frame, shown, streamStamp_);
-  if (statistics_ && arrivalNanos_ != 0) {
-    StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(StreamStatistics::NowNanos() - arrivalNanos_));
-    StreamStatistics::Add(statistics_->delayedPictures, 1);
+  if (statistics_) {
+    const int64_t now = StreamStatistics::NowNanos();
+    statistics_->behindNanos.store(lag_.Picture(streamStamp_, now), std::memory_order_relaxed);
+    if (arrivalNanos_ != 0) {
+      StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(now - arrivalNanos_));
+      StreamStatistics::Add(statistics_->delayedPictures, 1);
+    }
   }
 }
 

@@ -31,6 +31,8 @@
 #include "wire/parameter_sets.h"
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
+#include "media/in_band_parameter_sets.h"
+#include "media/pace_lag.h"
 #include "media/logged_causes.h"
 #include "render/color_converter.h"
 
@@ -125,7 +127,9 @@ class DecodeThread : public DecodeWorker {
   ColorConverter converter_;
   BitmapInfo pictureHeader_{};
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
+  InBandParameterSets inBandSets_;  // in front of key frames in place of the connection's
   FramePacer pacer_;
+  PaceLag lag_;
   std::string lastProblem_;
   LoggedCauses logged_;  // this thread's only
 

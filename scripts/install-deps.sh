@@ -15,7 +15,7 @@ packages=(
 )
 case "${1:-}" in
   --demo) ;;
-  "") packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev file) ;;
+  "") packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev file iproute2) ;;
   *) echo "usage: bash scripts/install-deps.sh [--demo]" >&2; exit 2 ;;
 esac
 

@@ -1,6 +1,7 @@
 #include "session/statistics_sample.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "session/session.h"
 
@@ -18,6 +19,7 @@ StatisticsSample TakeStatisticsSample(Session& session, std::chrono::steady_cloc
   sample.decodedRecords = s.decodedRecords.load(std::memory_order_relaxed);
   sample.delayNanos = s.delayNanos.load(std::memory_order_relaxed);
   sample.delayedPictures = s.delayedPictures.load(std::memory_order_relaxed);
+  sample.behindNanos = s.behindNanos.load(std::memory_order_relaxed);
   sample.recordsQueued = session.records().Count();
   return sample;
 }
@@ -47,6 +49,11 @@ std::vector<std::string> StatisticsLines(const StatisticsSample& before, const S
   lines.emplace_back(line);
   std::snprintf(line, sizeof line, "DELAY %.1f MS",
                 averageMs(before.delayNanos, now.delayNanos, before.delayedPictures, now.delayedPictures));
+  // Told only once the pictures are plainly late: a healthy link wavers by a frame or two.
+  if (now.behindNanos >= kBehindShownFromNanos) {
+    const size_t used = std::strlen(line);
+    std::snprintf(line + used, sizeof line - used, "  BEHIND %.1f S", static_cast<double>(now.behindNanos) / 1e9);
+  }
   lines.emplace_back(line);
   return lines;
 }

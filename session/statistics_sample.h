@@ -1,7 +1,8 @@
 #pragma once
 // One look at a session's stream statistics, and the overlay's lines made from two looks a
 // second or so apart: pictures received and shown per second, kbit/s, records queued, decode
-// time per picture, pictures dropped, and the delay from a record's arrival to its picture.
+// time per picture, pictures dropped, the delay from a record's arrival to its picture, and,
+// once the pictures have fallen plainly behind the recorder's pace, by how much.
 
 #include <chrono>
 #include <cstdint>
@@ -22,8 +23,12 @@ struct StatisticsSample {
   uint64_t decodedRecords = 0;
   uint64_t delayNanos = 0;
   uint64_t delayedPictures = 0;
+  int64_t behindNanos = 0;
   uint32_t recordsQueued = 0;
 };
+
+// From this lag on the delay line also says how far behind the pictures are.
+inline constexpr int64_t kBehindShownFromNanos = 500000000;
 
 StatisticsSample TakeStatisticsSample(Session& session, std::chrono::steady_clock::time_point at);
 

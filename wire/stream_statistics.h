@@ -20,6 +20,9 @@ struct StreamStatistics {
   std::atomic<uint64_t> decodedRecords{0};
   std::atomic<uint64_t> delayNanos{0};      // from a record's arrival to its picture drawn
   std::atomic<uint64_t> delayedPictures{0};
+  // Not a total: how far the newest picture shown is behind the recorder's pace since the
+  // connection's first picture, in nanoseconds (negative: ahead).
+  std::atomic<int64_t> behindNanos{0};
 
   // The moment records are stamped with on arrival, in nanoseconds of the steady clock.
   static int64_t NowNanos() {

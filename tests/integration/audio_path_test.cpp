@@ -1,6 +1,7 @@
 // The simulator's audio through the real link, decode thread, audio decoder and audio output
 // into a sink that plays on its own thread: the sound is the simulator's tone, the ten
-// device buffers go round without a byte lost, and with audio off nothing reaches the sink.
+// device buffers go round without a byte lost, with audio off nothing reaches the sink, and
+// sound that starts mid-stream plays without holding the pictures up.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "link/connection.h"
+#include "link/status_texts.h"
 #include "tools/headless/headless_view.h"
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
@@ -224,6 +226,36 @@ TEST(AudioPath, WithAudioOffNothingReachesTheSinkUntilItIsSwitchedOn) {
   v.state.audioEnabled = 1;
   EXPECT_TRUE(PumpUntil([&] { return v.sink.Bytes() > 0; }, std::chrono::seconds(5)));
   v.connection.Disconnect();
+}
+
+// The recorder starts sending sound a second into the stream (its microphone switched on):
+// the tone plays from then on, and the pictures keep the recorder's pace throughout.
+TEST(AudioPath, SoundSwitchedOnMidStreamPlaysAndThePicturesGoOn) {
+  auto options = TestOptions();
+  options.audio = true;
+  options.faults.audioFromPicture = 30;
+  RunningRecorder recorder(options);
+  Viewer v(recorder.port(), 1);
+  v.connection.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().pictures >= 20; }, std::chrono::seconds(10)));
+  EXPECT_EQ(v.decode.Totals().audioRecords, 0u);
+  EXPECT_EQ(v.sink.Bytes(), 0u);
+
+  ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords > 0; }, std::chrono::seconds(10)));
+  // Two seconds with sound: about sixty pictures at 29.97 a second, as before it came.
+  const uint64_t from = v.decode.Totals().pictures;
+  PumpFor(std::chrono::milliseconds(2000));
+  const uint64_t shown = v.decode.Totals().pictures - from;
+  EXPECT_GE(shown, 45u);
+  EXPECT_LE(shown, 75u);
+  ASSERT_TRUE(PumpUntil([&] { return v.sink.Indexes().size() >= 2; }, std::chrono::seconds(5)))
+      << v.sink.Bytes() << " bytes played";
+  const auto samples = v.sink.Samples();
+  const double expected = recorder::ToneFrequency(0);
+  EXPECT_NEAR(ToneFrequency(samples), expected, expected * 0.03);
+  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
+  v.connection.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // recorder's pace; no picture is held back for the length of a jump), and a recorder clock
 // that crosses midnight and the new year or a daylight-saving change (each picture carries
 // the time the operator is to see, never out of order, never a wrong date), a channel count
-// that changes between connections, and sound without pictures.
+// that changes between connections, and sound without pictures. Pictures that change size or
+// parameter sets mid-stream are each shown whole, every camera in its quadrant, with the
+// stamp of the moment painted into them.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,11 @@
 
 #include "link/status_texts.h"
 #include "tests/support/headless_viewer.h"
+#include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
 #include "tools/recorder/recorder_time.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix {
 namespace {
@@ -238,6 +242,131 @@ TEST_P(LargeRecords, ShownWhenTheyFitElseAClearFailure) {
   EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
   EXPECT_TRUE(v.session.records().IsEmpty());
 }
+
+// What each shown picture held: its size, the marker read from each quadrant, the shown time.
+struct ShownPicture {
+  int width = 0;
+  int height = 0;
+  std::optional<recorder::MarkerPayload> markers[4];
+  DateTimeRecord shown{};
+};
+
+class PictureReader : public FramePresenter {
+ public:
+  void Present(const ComposedFrame& frame, const DateTimeRecord& shown) override {
+    scratch_.width = frame.header.header.width;
+    scratch_.height = frame.header.header.height;
+    scratch_.bgr.resize(frame.Bytes());
+    frame.CopyTo(scratch_.bgr.data());
+    ShownPicture p;
+    p.width = scratch_.width;
+    p.height = scratch_.height;
+    for (int slot = 0; slot < 4; ++slot) p.markers[slot] = scratch_.QuadrantMarker(slot);
+    p.shown = shown;
+    std::lock_guard guard(lock_);
+    pictures_.push_back(p);
+  }
+  std::vector<ShownPicture> Pictures() const {
+    std::lock_guard guard(lock_);
+    return pictures_;
+  }
+  size_t Count() const {
+    std::lock_guard guard(lock_);
+    return pictures_.size();
+  }
+
+ private:
+  test::ClientFrame scratch_;  // decode thread only
+  mutable std::mutex lock_;
+  std::vector<ShownPicture> pictures_;
+};
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+struct FormatRow {
+  const char* name;
+  std::vector<recorder::StreamFormat> steps;
+  std::vector<std::string> sizes;  // the sizes shown, in order, from the start
+};
+
+// Two groups of ten pictures per format: a change every twentieth picture, at a key frame.
+constexpr uint32_t kGroupsPerFormat = 2;
+constexpr uint32_t kPicturesPerFormat = 20;
+
+const FormatRow kFormatRows[] = {
+    {"PictureSizeChanges",
+     {{1920, 1080, "baseline"}, {352, 240, "baseline"}, {704, 480, "baseline"}},
+     {"704x480", "1920x1080", "352x240", "704x480", "1920x1080"}},
+    // Same size, other parameter sets: the entropy coder changes to CABAC, then 8x8 transforms
+    // come in, then back to the first sets.
+    {"NewParameterSetsAtTheSameSize",
+     {{704, 480, "main"}, {704, 480, "high"}, {704, 480, "baseline"}},
+     {"704x480"}},
+    // A PAL-height picture after a smaller one, then back.
+    {"SizeChangesThroughPal", {{704, 576, "main"}, {704, 480, "baseline"}}, {"704x480", "704x576", "704x480"}},
+};
+
+void PrintTo(const FormatRow& row, std::ostream* out) { *out << row.name; }
+
+class FormatChanges : public testing::TestWithParam<FormatRow> {};
+
+TEST_P(FormatChanges, EveryPictureShownWholeWithItsCamerasAndStamp) {
+  const FormatRow& row = GetParam();
+  recorder::RecorderOptions o = test::TestOptions();
+  o.faults.formatSteps = row.steps;
+  o.faults.formatStepGroups = kGroupsPerFormat;
+  test::RunningRecorder recorder(o);
+  ASSERT_TRUE(recorder.listening());
+  PictureReader reader;
+  Session::Options options;
+  options.presenter = &reader;
+  test::HeadlessViewer v(recorder.port(), options);
+  v.connection.Connect();
+  // Four changes and half a format more.
+  const size_t wanted = 4 * kPicturesPerFormat + kPicturesPerFormat / 2;
+  ASSERT_TRUE(PumpUntil([&] { return reader.Count() >= wanted; }, milliseconds(15000))) << reader.Count();
+  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
+  v.connection.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+
+  const std::vector<ShownPicture> pictures = reader.Pictures();
+  std::vector<std::string> sizes;
+  std::optional<uint32_t> previous;
+  for (const ShownPicture& p : pictures) {
+    const std::string size = SizeText(p.width, p.height);
+    if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+    // Each camera in its quadrant, all four from the same recorder picture.
+    ASSERT_TRUE(p.markers[0]) << size << " after picture " << (previous ? *previous : 0);
+    const uint32_t frame = p.markers[0]->frame;
+    for (int slot = 0; slot < 4; ++slot) {
+      ASSERT_TRUE(p.markers[slot]) << size << ", picture " << frame << ", quadrant " << slot;
+      EXPECT_EQ(p.markers[slot]->channel, static_cast<uint32_t>(slot + 1)) << size << ", picture " << frame;
+      EXPECT_EQ(p.markers[slot]->frame, frame) << size << ", quadrant " << slot;
+    }
+    // None lost at a change.
+    if (previous) {
+      EXPECT_EQ(frame, *previous + 1) << size;
+    }
+    previous = frame;
+    // The stamp is the moment painted into the picture (zone 0, no daylight saving).
+    DateTimeRecord painted{};
+    const recorder::PackedMoment at = recorder::PackSeconds(p.markers[0]->seconds);
+    UnpackDateTime(at.date, at.time, painted);
+    EXPECT_EQ(Text(p.shown), Text(painted)) << size << ", picture " << frame;
+  }
+  const std::vector<std::string> seen(sizes.begin(),
+                                      sizes.begin() + static_cast<std::ptrdiff_t>(std::min(sizes.size(), row.sizes.size())));
+  EXPECT_EQ(seen, row.sizes);
+  // The size changes fall on the recorder's format changes.
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    if (pictures[i].width != pictures[i - 1].width || pictures[i].height != pictures[i - 1].height) {
+      EXPECT_EQ(pictures[i].markers[0]->frame % kPicturesPerFormat, 0u) << SizeText(pictures[i].width, pictures[i].height);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FormatChanges, testing::ValuesIn(kFormatRows),
+                         [](const testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Rows, LargeRecords, testing::ValuesIn(kLargeRecordRows),
                          [](const testing::TestParamInfo<LargeRecordRow>& info) { return std::string(info.param.name); });

@@ -46,5 +46,30 @@ TEST(StatisticsLines, RatesAndAveragesBetweenTwoLooks) {
                                       "DECODE 0.00 MS  DROPPED 0", "DELAY 0.0 MS"}));
 }
 
+// The delay line says how far behind the recorder's pace the pictures are once that is plain,
+// and stays as it was while a healthy link wavers around the pace.
+TEST(StatisticsLines, BehindThePaceToldOnceItIsPlain) {
+  StatisticsSample before;
+  before.at = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  StatisticsSample now = before;
+  now.at = before.at + milliseconds(1000);
+  now.delayNanos = 30 * 42'000'000;
+  now.delayedPictures = 30;
+  const struct {
+    int64_t behindNanos;
+    const char* line;
+  } cases[] = {
+      {-20'000'000, "DELAY 42.0 MS"},
+      {0, "DELAY 42.0 MS"},
+      {kBehindShownFromNanos - 1, "DELAY 42.0 MS"},
+      {kBehindShownFromNanos, "DELAY 42.0 MS  BEHIND 0.5 S"},
+      {12'340'000'000, "DELAY 42.0 MS  BEHIND 12.3 S"},
+  };
+  for (const auto& c : cases) {
+    now.behindNanos = c.behindNanos;
+    EXPECT_EQ(StatisticsLines(before, now).back(), c.line) << c.behindNanos;
+  }
+}
+
 }  // namespace
 }  // namespace orvix

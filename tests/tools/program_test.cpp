@@ -32,7 +32,8 @@ TEST(RecorderProgram, HelpListsTheFlagsAndBadOptionsFail) {
   for (const char* flag : {"--port", "--user", "--password", "--fail-login", "--zone-minutes", "--dst",
                            "--channels", "--pal", "--recording-days", "--audio", "--close-after",
                            "--garbage-after", "--dribble", "--oversize-after", "--stall-after", "--stall-for",
-                           "--fault-connections", "--refuse-login-from", "--stamp-jump-after", "--stamp-jump", "--no-video", "--pad-key-frames",
+                           "--fault-connections", "--refuse-login-from", "--stamp-jump-after", "--stamp-jump",
+                           "--no-video", "--pad-key-frames", "--format-steps", "--format-step-groups", "--audio-from",
                            "--login-delay", "--quiet", "--log", "--clock-drift", "--scene"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }

@@ -1,8 +1,9 @@
 // The viewer on poor networks: the real form against the recorder simulator through a relay
 // that delays, caps, pauses, resets or silently drops the link. Each row states what the
 // operator sees (the status texts in order, pictures shown in order, the watchdog and the
-// reconnect) and prints its figures: picture pacing, the arrival-to-screen delay, the records
-// queued, the bytes held in the relay. Every row ends with as many threads and descriptors as
+// reconnect, on a capped link the statistics overlay's lag behind the recorder's pace) and
+// prints its figures: picture pacing, the arrival-to-screen delay, the records queued, the
+// bytes held in the relay. Every row ends with as many threads and descriptors as
 // before it and a Connect that works.
 //
 // Rows named Slow run long links (a 20 s pause, a minute of 1-byte segments) scaled by
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "session/statistics_sample.h"
 #include "wire/record_queue.h"
 #include "tests/support/impairment_relay.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/process_counts.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "tools/headless/event_pump.h"
@@ -119,7 +123,7 @@ Plan Segments(size_t size) {
 
 const Row kRows[] = {
     {"Rtt150Jitter30", Rtt(150, 30), false, Expect::kSmooth, milliseconds(4000), false},
-    {"CapBelowTheStreamRate", Cap(24 * 1024), false, Expect::kLate, milliseconds(5000), false},
+    {"CapBelowTheStreamRate", Cap(24 * 1024), false, Expect::kLate, milliseconds(7000), false},
     {"PauseOf2Seconds", Pause(milliseconds(1000), milliseconds(2000)), false, Expect::kSmooth, milliseconds(5000),
      false},
     {"ResetMidRecord", Reset(milliseconds(1500)), false, Expect::kFailure, milliseconds(5000), false},
@@ -143,27 +147,20 @@ struct Watched {
   uint32_t mostQueued = 0;
   bool noVideoSeen = false;
   Clock::duration noVideoAfterLastPicture{};
+  std::vector<double> behindSeconds;  // the statistics overlay's lag behind the pace, as it changed
 };
 
-class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row> {
- protected:
-  void SetUp() override {
-    const Row& row = GetParam();
-    if (row.slow && NetworkScale() < 1) {
-      // The form's clock runs 1/scale times faster, so a shortened outage looks full-length.
-      const Clock::time_point origin = Clock::now();
-      const double factor = 1 / NetworkScale();
-      clock_ = [origin, factor] {
-        return origin + std::chrono::duration_cast<Clock::duration>((Clock::now() - origin) * factor);
-      };
-    }
-    if (row.reconnect) {
-      QSettings file(settingsDir_.filePath("info.ini"), QSettings::IniFormat);
-      file.setValue("system/reconnect", "1");
-      file.sync();
-    }
-  }
+// The "BEHIND n S" figure of the overlay's delay line; none while the line has none.
+std::optional<double> BehindFigure(const QStringList& lines) {
+  const QString delay = lines.value(3);
+  const int at = delay.indexOf("BEHIND ");
+  if (at < 0) return std::nullopt;
+  return delay.mid(at + 7).section(' ', 0, 0).toDouble();
+}
 
+// Watching the form on a poor link and printing what was seen.
+class NetworkWatch : public ViewerTest {
+ protected:
   // Pumps the form for `length` or until `done`, noting what the operator sees.
   template <typename Done>
   void Watch(Watched& w, milliseconds length, Done done) {
@@ -172,6 +169,7 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
     Clock::time_point lastPicture = Clock::now();
     Clock::time_point nextGrab = Clock::now();
     int64_t lastFrame = -1;  // none yet on this connection
+    QStringList overlay;
     while (Clock::now() < end && !done(w)) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       QThread::usleep(500);
@@ -188,6 +186,12 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
         lastPicture = now;
       }
       w.mostQueued = std::max(w.mostQueued, view().session().records().Count());
+      // The overlay's figures as it draws them, read from the lines the display draws.
+      const QStringList lines = view().display().StatisticsLines();
+      if (lines != overlay) {
+        overlay = lines;
+        if (const auto behind = BehindFigure(lines)) w.behindSeconds.push_back(*behind);
+      }
       if (view().NoVideoShown() && !w.noVideoSeen) {
         w.noVideoSeen = true;
         w.noVideoAfterLastPicture = now - lastPicture;
@@ -202,6 +206,15 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
     }
   }
 
+  // The overlay tells how far behind the pictures are, more with every second a cap holds.
+  static void ExpectBehindGrows(const Watched& w) {
+    ASSERT_GE(w.behindSeconds.size(), 3u) << "the overlay never said the pictures were behind";
+    for (size_t i = 1; i < w.behindSeconds.size(); ++i) {
+      EXPECT_GE(w.behindSeconds[i], w.behindSeconds[i - 1]) << "figure " << i;
+    }
+    EXPECT_GT(w.behindSeconds.back(), w.behindSeconds.front() + 1.0);
+  }
+
   static double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -210,6 +223,10 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
 
   void Print(const Row& row, const Watched& w, const StatisticsSample& before, const StatisticsSample& after,
              const ImpairmentRelay& relay) {
+    Print(row.name, w, before, after, relay.mostHeld(), relay.bytesToViewer());
+  }
+  void Print(const char* name, const Watched& w, const StatisticsSample& before, const StatisticsSample& after,
+             uint64_t mostHeld, uint64_t bytesToViewer) {
     const double delayMs = after.delayedPictures > before.delayedPictures
                                ? static_cast<double>(after.delayNanos - before.delayNanos) / 1e6 /
                                      static_cast<double>(after.delayedPictures - before.delayedPictures)
@@ -217,12 +234,41 @@ class NetworkMatrix : public ViewerTest, public testing::WithParamInterface<Row>
     const double seconds = std::chrono::duration<double>(after.at - before.at).count();
     std::printf("[network] %-34s pictures %5llu  pacing p50 %6.1f ms p99 %7.1f ms  arrival-to-screen %6.1f ms  "
                 "queue max %4u  relay held max %7llu B  to viewer %7.0f B/s\n",
-                row.name, static_cast<unsigned long long>(w.pictures), Percentile(w.intervalsMs, 0.5),
-                Percentile(w.intervalsMs, 0.99), delayMs, w.mostQueued,
-                static_cast<unsigned long long>(relay.mostHeld()), static_cast<double>(relay.bytesToViewer()) / seconds);
+                name, static_cast<unsigned long long>(w.pictures), Percentile(w.intervalsMs, 0.5),
+                Percentile(w.intervalsMs, 0.99), delayMs, w.mostQueued, static_cast<unsigned long long>(mostHeld),
+                static_cast<double>(bytesToViewer) / seconds);
     std::string history;
     for (const std::string& s : w.statuses) history += (history.empty() ? "" : " > ") + s;
-    std::printf("[network] %-34s status %s\n", row.name, history.c_str());
+    std::printf("[network] %-34s status %s\n", name, history.c_str());
+    if (!w.behindSeconds.empty()) {
+      std::string behind;
+      char figure[32];
+      for (const double b : w.behindSeconds) {
+        std::snprintf(figure, sizeof figure, " %.1f", b);
+        behind += figure;
+      }
+      std::printf("[network] %-34s overlay behind (s):%s\n", name, behind.c_str());
+    }
+  }
+};
+
+class NetworkMatrix : public NetworkWatch, public testing::WithParamInterface<Row> {
+ protected:
+  void SetUp() override {
+    const Row& row = GetParam();
+    if (row.slow && NetworkScale() < 1) {
+      // The form's clock runs 1/scale times faster, so a shortened outage looks full-length.
+      const Clock::time_point origin = Clock::now();
+      const double factor = 1 / NetworkScale();
+      clock_ = [origin, factor] {
+        return origin + std::chrono::duration_cast<Clock::duration>((Clock::now() - origin) * factor);
+      };
+    }
+    if (row.reconnect) {
+      QSettings file(settingsDir_.filePath("info.ini"), QSettings::IniFormat);
+      file.setValue("system/reconnect", "1");
+      file.sync();
+    }
   }
 };
 
@@ -248,6 +294,8 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
 
   ConnectWith("1234");
   ASSERT_EQ(Status(), status::kConnectionSuccess);
+  // The operator watching a late link turns the statistics on.
+  if (row.expect == Expect::kLate) view().ToggleStatistics();
   const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
   Watched w;
   const milliseconds length = Scaled(row.watch, row.slow);
@@ -291,6 +339,8 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
       if (kResidentSizeIsOurs) {
         EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
       }
+      ExpectBehindGrows(w);
+      view().ToggleStatistics();
       break;
     case Expect::kFailure:
       EXPECT_TRUE(relay.resetDone());
@@ -330,6 +380,64 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
   EXPECT_TRUE(WaitForPictures(5));
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
+}
+
+// The recorder in a network namespace of its own behind a veth pair whose far end a token
+// bucket caps at 200 kbit/s, a quarter of the stream: the kernel's own queueing and TCP's
+// back-off instead of the relay's. The operator sees what the relay's capped row shows: the
+// link stays up, pictures come late and in order, the overlay's lag grows, the queue stays
+// bounded; afterwards nothing is left behind and Connect works.
+class NetworkNamespaceCap : public NetworkWatch {};
+
+TEST_F(NetworkNamespaceCap, PicturesLateInOrderAndTheOverlaySaysHowFarBehind) {
+  NetworkNamespace space(200 * 1000);
+  if (!space.ready()) GTEST_SKIP() << "no namespace row: " << space.why();
+  StartViewer();
+  // What the process starts once (the sound service's thread, the thread pool) comes with a
+  // first connection straight to the fixture's recorder, before the counts are taken.
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  ASSERT_TRUE(WaitForPictures(2));
+  Click(control::kDisconnect);
+  std::unique_ptr<RunningRecorder> recorder;
+  recorder::RecorderOptions o = Recorder16();
+  o.bindAddress = space.insideAddress();
+  if (!space.RunInside([&] { recorder = std::make_unique<RunningRecorder>(o); })) {
+    GTEST_SKIP() << "no namespace row: a thread may not join the namespace here (setns failed)";
+  }
+  ASSERT_TRUE(recorder && recorder->listening()) << "no recorder on " << space.insideAddress();
+  Type(control::kAddressEdit, QString::fromStdString(space.insideAddress()));
+  Type(control::kPortEdit, QString::number(recorder->port()));
+  const int threads = ThreadCount();
+  const int descriptors = DescriptorCount();
+
+  ConnectWith("1234");
+  ASSERT_EQ(Status(), status::kConnectionSuccess);
+  view().ToggleStatistics();
+  const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
+  Watched w;
+  Watch(w, milliseconds(7000), [](const Watched&) { return false; });
+  const StatisticsSample after = TakeStatisticsSample(view().session(), Clock::now());
+  Print("NamespaceTbf200kbit", w, before, after, 0, after.mediaBytes - before.mediaBytes);
+  view().ToggleStatistics();
+
+  EXPECT_EQ(w.statuses, std::vector<std::string>{status::kConnectionSuccess});
+  EXPECT_TRUE(w.framesInOrder) << "a picture was shown after a later one";
+  EXPECT_GT(w.pictures, 0u);
+  EXPECT_LE(w.mostQueued, RecordQueue::kSlotCount - 1);
+  ExpectBehindGrows(w);
+
+  Click(control::kDisconnect);
+  EXPECT_EQ(Status(), status::kDisconnected);
+  EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, milliseconds(3000)))
+      << ThreadCount() << " threads, " << threads << " before";
+  EXPECT_TRUE(PumpUntil([&] { return DescriptorCount() <= descriptors; }, milliseconds(3000)))
+      << DescriptorCount() << " descriptors, " << descriptors << " before";
+  ConnectWith("1234");
+  EXPECT_EQ(Status(), status::kConnectionSuccess);
+  EXPECT_TRUE(WaitForPictures(2));
+  Click(control::kDisconnect);
+  recorder.reset();  // before the namespace goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NetworkMatrix, testing::ValuesIn(kRows),

@@ -7,8 +7,6 @@ namespace orvix::test {
 namespace {
 
 constexpr QRect kDisplayArea(14, 48, 640, 480);
-constexpr int kQuadrantWidth = 352;
-constexpr int kQuadrantHeight = 240;
 
 }  // namespace
 
@@ -16,7 +14,8 @@ std::optional<recorder::MarkerPayload> PaneMarker(const QImage& window, int layo
   return DisplayPaneMarker(window.copy(kDisplayArea), layout, slot);
 }
 
-std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& picture, int layout, int slot) {
+std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& picture, int layout, int slot, int cameraWidth,
+                                                         int cameraHeight) {
   const QImage display = picture.convertToFormat(QImage::Format_RGB32);
   const int panesAcross = layout == 1 ? 1 : 2;
   const int paneWidth = display.width() / panesAcross;
@@ -27,8 +26,8 @@ std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& picture, 
   // pane; the marker's blocks are large enough that a few columns either way read the same.
   for (int hidden : {4, 0, 2, 6}) {
     auto brightness = [&](int x, int y) {
-      const int px = left + (x - hidden) * paneWidth / (kQuadrantWidth - 4);
-      const int py = top + y * paneHeight / kQuadrantHeight;
+      const int px = left + (x - hidden) * paneWidth / (cameraWidth - 4);
+      const int py = top + y * paneHeight / cameraHeight;
       if (px < 0 || py < 0 || px >= display.width() || py >= display.height()) return 0;
       return qGray(display.pixel(px, py));
     };

@@ -26,8 +26,11 @@ namespace orvix::test {
 // The camera markers seen in the display area of a grab of the window: the pane at `slot`
 // (0..3 in four panes; 0 for one pane) as the operator sees it.
 std::optional<recorder::MarkerPayload> PaneMarker(const QImage& window, int layout, int slot);
-// The same in the display's own picture (the display area alone, as the display composes it).
-std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& display, int layout, int slot);
+// The same in the display's own picture (the display area alone, as the display composes it),
+// from pictures whose cameras are `cameraWidth` x `cameraHeight` (a 704 x 480 picture's unless
+// told).
+std::optional<recorder::MarkerPayload> DisplayPaneMarker(const QImage& display, int layout, int slot,
+                                                         int cameraWidth = 352, int cameraHeight = 240);
 
 class ViewerTest : public ::testing::Test {
  protected:

@@ -12,13 +12,19 @@ namespace orvix::recorder {
 
 H264Encoder::H264Encoder() = default;
 
-H264Encoder::~H264Encoder() {
+H264Encoder::~H264Encoder() { Close(); }
+
+void H264Encoder::Close() {
   av_packet_free(&packet_);
   av_frame_free(&frame_);
   avcodec_free_context(&context_);
+  pts_ = 0;
+  configRecord_.clear();
+  parameterUnits_.clear();
 }
 
 bool H264Encoder::Open(const EncoderSettings& s) {
+  Close();
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) {
     error_ = "libx264 encoder not available in libavcodec";
@@ -44,8 +50,9 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(context_->priv_data, "preset", "ultrafast", 0);
   av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
-  av_opt_set(context_->priv_data, "profile", s.bitRate > 0 ? "main" : "baseline", 0);
+  av_opt_set(context_->priv_data, "profile", s.profile.c_str(), 0);
   av_opt_set(context_->priv_data, "forced-idr", "1", 0);
+  std::string params = "scenecut=0:aud=0";
   if (s.bitRate > 0) {
     // Capped at the mean rate with a buffer of half a second: no second of the stream carries
     // more than a recorder's link would, and a key frame stays well inside the 1 MB a viewer
@@ -53,12 +60,16 @@ bool H264Encoder::Open(const EncoderSettings& s) {
     context_->bit_rate = s.bitRate;
     context_->rc_max_rate = s.bitRate;
     context_->rc_buffer_size = static_cast<int>(s.bitRate / 2);
-    // A camera's encoder: arithmetic coding and the deblocking filter on, as a recorder's
-    // main-profile stream has them (the fastest preset leaves both off).
-    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:aud=0:cabac=1:deblock=1,0,0", 0);
+    // A camera's encoder has the deblocking filter on (the fastest preset leaves it off).
+    params += ":deblock=1,0,0";
   } else {
-    av_opt_set(context_->priv_data, "x264-params", "scenecut=0:qp=22:aud=0", 0);
+    params += ":qp=22";
   }
+  // The fastest preset turns off what sets the richer profiles apart; turn it on again, so a
+  // main-profile stream really is coded as one (arithmetic coding, and 8x8 transforms in high).
+  if (s.profile == "main" || s.profile == "high") params += ":cabac=1";
+  if (s.profile == "high") params += ":8x8dct=1";
+  av_opt_set(context_->priv_data, "x264-params", params.c_str(), 0);
   // Only the encoder's errors reach the log unless asked for: its banner at start and its
   // statistics when each connection's encoder closes are not the simulator's to print, even
   // inside another program that keeps the process's log level.
@@ -74,7 +85,7 @@ bool H264Encoder::Open(const EncoderSettings& s) {
     error_ = "out of memory";
     return false;
   }
-  std::vector<uint8_t> units;
+  std::vector<uint8_t>& units = parameterUnits_;
   ForEachAnnexBUnit(context_->extradata, static_cast<size_t>(context_->extradata_size),
                     [&](const uint8_t* u, size_t n) {
                       const uint8_t type = u[0] & 0x1F;

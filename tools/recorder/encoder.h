@@ -2,8 +2,9 @@
 // H.264 encoding of the group pictures with libx264 through libavcodec: no B-frames, no
 // look-ahead, so every picture handed in comes back as one access unit at once. The
 // parameter sets are taken once from the encoder's global header and kept: every group and
-// every playback of a connection must use the same ones, because the client loads them only
-// from the first stream-info record of the connection.
+// every playback of a connection uses the same ones, because the client loads them only from
+// the first stream-info record of the connection. A stream that changes format opens the
+// encoder again and sends the new parameter sets in-band, in front of its first key frame.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ struct EncoderSettings {
   int height = 480;
   int framesPerSecondNum = 30000;
   int framesPerSecondDen = 1001;
+  std::string profile = "baseline";
   // The encoder's own messages, its closing statistics among them; errors are always told.
   bool ownLog = false;
   // Bits per second under a capped rate control, as a recorder streams; 0: a constant
@@ -42,7 +44,8 @@ class H264Encoder {
   H264Encoder(const H264Encoder&) = delete;
   H264Encoder& operator=(const H264Encoder&) = delete;
 
-  // Opens the encoder; false with `error()` set when libx264 is missing or refuses.
+  // Opens the encoder, closing one opened before; false with `error()` set when libx264 is
+  // missing or refuses. The first picture after it is a key frame.
   bool Open(const EncoderSettings& settings);
   const std::string& error() const { return error_; }
 
@@ -55,13 +58,18 @@ class H264Encoder {
   // The set-up record for the stream-info record: a media record of stream type 2 with
   // SAMPLE_CONFIG holding the sequence and picture parameter sets.
   const std::vector<uint8_t>& ConfigRecord() const { return configRecord_; }
+  // The same parameter sets as length-prefixed units, to send in-band.
+  const std::vector<uint8_t>& ParameterUnits() const { return parameterUnits_; }
 
  private:
+  void Close();
+
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   int64_t pts_ = 0;
   std::vector<uint8_t> configRecord_;
+  std::vector<uint8_t> parameterUnits_;
   std::string error_;
 };
 

@@ -43,6 +43,24 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
+// "WxH" or "WxH:PROFILE", comma-separated.
+bool ParseFormats(const std::string& text, std::vector<StreamFormat>& out) {
+  std::vector<StreamFormat> formats;
+  for (const std::string& item : Split(text, ',')) {
+    StreamFormat f;
+    const size_t colon = item.find(':');
+    if (!ParseSize(item.substr(0, colon), f.width, f.height)) return false;
+    if (colon != std::string::npos) {
+      f.profile = item.substr(colon + 1);
+      if (f.profile != "baseline" && f.profile != "main" && f.profile != "high") return false;
+    }
+    formats.push_back(f);
+  }
+  if (formats.empty()) return false;
+  out = std::move(formats);
+  return true;
+}
+
 bool ParseRule(const std::string& text, DstRuleBytes& rule) {
   const auto f = Split(text, '.');
   if (f.size() != 5) return false;
@@ -142,6 +160,12 @@ cli::ProgramInfo RecorderProgram() {
       {"--stamp-jump-after", "N", "after the Nth picture move the time stamps by --stamp-jump"},
       {"--stamp-jump", "TICKS", "90 kHz ticks the stamps move by, negative for back (default 0;\n"
                                 "minus one frame, -3003 NTSC, repeats a stamp)"},
+      {"--audio-from", "N", "with --audio: the sound starts only after N pictures"},
+      {"--format-steps", "LIST", "formats the stream changes to in turn, round and round, as\n"
+                                 "WxH or WxH:PROFILE (baseline, main or high), comma-separated,\n"
+                                 "for example 1920x1080,352x240,704x480; each change starts with\n"
+                                 "a key frame carrying the new parameter sets in-band"},
+      {"--format-step-groups", "N", "groups of pictures between format changes (default 0: never)"},
       {"--dribble", "", "send everything one byte per write"},
       {"--no-video", "", "send no pictures: stream-info records and, with --audio, the sound only"},
       {"--pad-key-frames", "BYTES", "make every key frame's record BYTES larger with a filler unit"},
@@ -237,6 +261,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--stamp-jump-after", 1, u64, o.faults.stampJumpAfterPictures) &&
       line.Read("--pad-key-frames", 2, 16 * 1024 * 1024, o.faults.padKeyFrames) &&
       line.Read("--stamp-jump", -(1LL << 31), (1LL << 31) - 1, o.faults.stampJumpTicks) &&
+      text("--format-steps",
+           [&](const std::string& v) {
+             return ParseFormats(v, o.faults.formatSteps) ||
+                    line.Refuse("--format-steps", "not a list of WxH or WxH:PROFILE (baseline, main or high)");
+           }) &&
+      line.Read("--audio-from", 1, u64, o.faults.audioFromPicture) &&
+      line.Read("--format-step-groups", 0, 1000000, o.faults.formatStepGroups) &&
       line.Read("--login-delay", 0, 600000, o.faults.loginDelayMs);
   r.ok = ok;
   r.error = line.error();

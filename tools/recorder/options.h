@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wire/response_bodies.h"
 
@@ -28,6 +29,15 @@ enum class Scene {
 struct LoginFailure {
   bool nak = false;   // NAK of REQ_LOGIN
   uint16_t code = 0;  // RSP_ERROR with this code when !nak
+};
+
+// What the pictures of a stream are made as: their size and the H.264 profile, which also
+// settles the entropy coder (baseline: CAVLC; main and high: CABAC).
+struct StreamFormat {
+  int width = 704;
+  int height = 480;
+  std::string profile = "baseline";
+  friend bool operator==(const StreamFormat&, const StreamFormat&) = default;
 };
 
 struct FaultOptions {
@@ -57,6 +67,15 @@ struct FaultOptions {
   // at once (negative: back; minus one frame: the next picture repeats the stamp); 0 = never.
   uint64_t stampJumpAfterPictures = 0;
   int64_t stampJumpTicks = 0;
+  // With audio on, the sound starts only after this many pictures of a connection (the
+  // recorder's microphone switched on mid-stream); 0 = from the start.
+  uint64_t audioFromPicture = 0;
+  // Every `formatStepGroups` groups of pictures the stream moves on to the next format of
+  // `formatSteps`, round and round: a new encoder starts with a key frame that carries its new
+  // parameter sets in-band, and the stream-info records carry them from then on; empty or 0 =
+  // the format never changes.
+  std::vector<StreamFormat> formatSteps{};
+  uint32_t formatStepGroups = 0;
 };
 
 struct RecorderOptions {

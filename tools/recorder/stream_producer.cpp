@@ -25,21 +25,41 @@ int64_t CameraBitRate(int width, int height) {
 
 StreamProducer::StreamProducer(const RecorderOptions& options) : options_(options) {}
 
-bool StreamProducer::Open() {
+EncoderSettings StreamProducer::SettingsFor(int width, int height, const std::string& profile) const {
   EncoderSettings s;
-  s.width = options_.width;
-  s.height = options_.pictureHeight();
+  s.width = width;
+  s.height = height;
+  s.profile = profile;
   s.ownLog = options_.encoderLog;
   if (options_.scene == Scene::kCamera) s.bitRate = CameraBitRate(s.width, s.height);
   if (options_.pal) {
     s.framesPerSecondNum = 25;
     s.framesPerSecondDen = 1;
   }
-  return encoder_.Open(s);
+  return s;
+}
+
+// The camera scene is coded in the main profile, as a recorder's camera stream is.
+bool StreamProducer::Open() {
+  return encoder_.Open(
+      SettingsFor(options_.width, options_.pictureHeight(), options_.scene == Scene::kCamera ? "main" : "baseline"));
+}
+
+bool StreamProducer::StepFormat(bool& stepped) {
+  stepped = false;
+  const auto& steps = options_.faults.formatSteps;
+  const uint32_t every = options_.faults.formatStepGroups;
+  ++groups_;
+  if (steps.empty() || every == 0 || groups_ == 1 || (groups_ - 1) % every != 0) return true;
+  const StreamFormat& next = steps[formatStep_++ % steps.size()];
+  stepped = true;
+  return encoder_.Open(SettingsFor(next.width, next.height, next.profile));
 }
 
 bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessage>& out) {
   const bool video = !options_.faults.noVideo;
+  bool newFormat = false;
+  if (video && f.keyFrame && !StepFormat(newFormat)) return false;
   if (video) {
     const PictureBuffer picture = encoder_.Picture();
     if (!picture.planes[0]) return false;
@@ -47,6 +67,12 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback,
                       options_.scene);
     if (!encoder_.Encode(f.keyFrame, picture_)) return false;
+    if (newFormat) {
+      // The client keeps the parameter sets of the connection's first stream-info record:
+      // the new ones must travel with the pictures that need them.
+      const std::vector<uint8_t>& sets = encoder_.ParameterUnits();
+      picture_.payload.insert(picture_.payload.begin(), sets.begin(), sets.end());
+    }
     if (picture_.keyFrame && options_.faults.padKeyFrames >= 2) {
       // A filler-data unit: its type byte, 0xFF bytes, and the closing stop bit.
       filler_.assign(options_.faults.padKeyFrames, 0xFF);
@@ -84,7 +110,7 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     out.push_back(std::move(media));
   }
 
-  if (options_.audio) {
+  if (options_.audio && frames_ >= options_.faults.audioFromPicture) {
     audio_.clear();
     tone_.Generate(f.group, options_.frameTicks(), audio_);
     MediaRecordFields sound;

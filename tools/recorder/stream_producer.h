@@ -3,7 +3,8 @@
 // of every key frame and of the first frame of every new second (the client's shown time only
 // moves when one arrives), the media record, and with audio on one audio record covering the
 // frame's playing time. One producer serves a whole connection, so time stamps rise across
-// group changes, live and playback, and the parameter sets never change.
+// group changes, live and playback, and the parameter sets change only when the stream is
+// asked to change format (a new encoder, its sets in-band in its first key frame).
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,10 @@ class StreamProducer {
   const std::vector<uint8_t>& ConfigRecord() const { return encoder_.ConfigRecord(); }
 
  private:
+  EncoderSettings SettingsFor(int width, int height, const std::string& profile) const;
+  // At a key frame: opens the encoder for the next format when its turn has come.
+  bool StepFormat(bool& stepped);
+
   const RecorderOptions& options_;
   H264Encoder encoder_;
   ToneGenerator tone_;
@@ -51,7 +56,9 @@ class StreamProducer {
   std::vector<uint8_t> audio_;
   std::vector<uint8_t> filler_;
   uint64_t frames_ = 0;
-  uint64_t ticks_ = 0;  // 90 kHz stream clock of the connection; its low 32 bits go out
+  uint64_t ticks_ = 0;
+  uint64_t groups_ = 0;      // key frames asked for on the connection
+  size_t formatStep_ = 0;    // the next entry of the format steps  // 90 kHz stream clock of the connection; its low 32 bits go out
   // The moment and group of the last stream-info record sent.
   std::optional<int64_t> infoSeconds_;
   int infoGroup_ = 0;
