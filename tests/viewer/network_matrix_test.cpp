@@ -161,6 +161,19 @@ std::optional<double> BehindFigure(const QStringList& lines) {
 // Watching the form on a poor link and printing what was seen.
 class NetworkWatch : public ViewerTest {
  protected:
+  // Once the link is down: no thread or descriptor beyond the counts taken before it, and a
+  // new Connect shows pictures at once; ends disconnected.
+  void ExpectNothingLeftAndConnectWorks(int threads, int descriptors, int pictures) {
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, milliseconds(3000)))
+        << ThreadCount() << " threads, " << threads << " before";
+    EXPECT_TRUE(PumpUntil([&] { return DescriptorCount() <= descriptors; }, milliseconds(3000)))
+        << DescriptorCount() << " descriptors, " << descriptors << " before";
+    ConnectWith("1234");
+    EXPECT_EQ(Status(), status::kConnectionSuccess);
+    EXPECT_TRUE(WaitForPictures(pictures));
+    Click(control::kDisconnect);
+  }
+
   // Pumps the form for `length` or until `done`, noting what the operator sees.
   template <typename Done>
   void Watch(Watched& w, milliseconds length, Done done) {
@@ -369,16 +382,7 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
   ASSERT_TRUE(PumpUntil([&] { return !view().session().connection().IsEstablished() && !view().IsBusy(); }));
   EXPECT_TRUE(PumpUntil([&] { return relay.open() == 0; }, milliseconds(3000))) << "the relay still holds a link";
   // The warm-up's own threads may still have been ending when the counts were taken.
-  EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, milliseconds(3000)))
-      << ThreadCount() << " threads, " << threads << " before";
-  EXPECT_TRUE(PumpUntil([&] { return DescriptorCount() <= descriptors; }, milliseconds(3000)))
-      << DescriptorCount() << " descriptors, " << descriptors << " before";
-
-  // Connect works again at once (the relay no longer impairs later connections).
-  ConnectWith("1234");
-  EXPECT_EQ(Status(), status::kConnectionSuccess);
-  EXPECT_TRUE(WaitForPictures(5));
-  Click(control::kDisconnect);
+  ExpectNothingLeftAndConnectWorks(threads, descriptors, 5);
   EXPECT_EQ(Status(), status::kDisconnected);
 }
 
@@ -429,14 +433,7 @@ TEST_F(NetworkNamespaceCap, PicturesLateInOrderAndTheOverlaySaysHowFarBehind) {
 
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
-  EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threads; }, milliseconds(3000)))
-      << ThreadCount() << " threads, " << threads << " before";
-  EXPECT_TRUE(PumpUntil([&] { return DescriptorCount() <= descriptors; }, milliseconds(3000)))
-      << DescriptorCount() << " descriptors, " << descriptors << " before";
-  ConnectWith("1234");
-  EXPECT_EQ(Status(), status::kConnectionSuccess);
-  EXPECT_TRUE(WaitForPictures(2));
-  Click(control::kDisconnect);
+  ExpectNothingLeftAndConnectWorks(threads, descriptors, 2);
   recorder.reset();  // before the namespace goes
 }
 
