@@ -103,19 +103,20 @@ std::string Text(const DateTimeRecord& t) {
 
 struct ClockRow {
   const char* name;
-  const char* start;  // the recorder's clock at start-up, in its base time (zone 0)
+  const char* start;  // the recorder's clock at start-up, in its base time (zone 0): a few
+                      // seconds ahead of the row's times, so a slow start-up still sees them
   const char* dst;    // the daylight-saving rule; empty: none
   std::vector<std::string> shown;  // the distinct shown times, in order
 };
 
 const ClockRow kClockRows[] = {
-    {"AcrossMidnightAndTheNewYear", "2026-12-31T23:59:58", "",
+    {"AcrossMidnightAndTheNewYear", "2026-12-31T23:59:54", "",
      {"2026-12-31(4) 23:59:58", "2026-12-31(4) 23:59:59", "2027-01-01(5) 00:00:00", "2027-01-01(5) 00:00:01"}},
     // The second Sunday of March at 02:00 the shown time skips an hour...
-    {"IntoDaylightSaving", "2026-03-08T01:59:58", "3.2.0.0.2,11.1.0.0.2,60",
+    {"IntoDaylightSaving", "2026-03-08T01:59:54", "3.2.0.0.2,11.1.0.0.2,60",
      {"2026-03-08(0) 01:59:58", "2026-03-08(0) 01:59:59", "2026-03-08(0) 03:00:00", "2026-03-08(0) 03:00:01"}},
     // ...and the first Sunday of November, at 02:00 shown time, 01:00 comes again.
-    {"OutOfDaylightSaving", "2026-11-01T00:59:58", "3.2.0.0.2,11.1.0.0.2,60",
+    {"OutOfDaylightSaving", "2026-11-01T00:59:54", "3.2.0.0.2,11.1.0.0.2,60",
      {"2026-11-01(0) 01:59:58", "2026-11-01(0) 01:59:59", "2026-11-01(0) 01:00:00", "2026-11-01(0) 01:00:01"}},
 };
 
@@ -140,14 +141,20 @@ TEST_P(RecorderClockCrossing, PicturesCarryTheShownTimeInOrder) {
   options.presenter = &shown;
   test::HeadlessViewer v(recorder.port(), options);
   v.connection.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return shown.Times().size() >= 4 * 30; }, milliseconds(10000)));
+  const auto sawLast = [&] {
+    for (const DateTimeRecord& t : shown.Times()) {
+      if (Text(t) == row.shown.back()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil(sawLast, milliseconds(20000))) << "never shown: " << row.shown.back();
   v.connection.Disconnect();
 
   std::vector<std::string> distinct;
   for (const DateTimeRecord& t : shown.Times()) {
     if (distinct.empty() || distinct.back() != Text(t)) distinct.push_back(Text(t));
   }
-  // The connection starts a moment after the clock: compare from the first time of the row.
+  // The connection starts after the clock: compare from the first time of the row.
   const auto first = std::find(distinct.begin(), distinct.end(), row.shown.front());
   ASSERT_NE(first, distinct.end()) << distinct.front();
   const std::vector<std::string> seen(first, std::min(distinct.end(), first + static_cast<std::ptrdiff_t>(row.shown.size())));
