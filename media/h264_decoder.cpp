@@ -10,15 +10,10 @@ extern "C" {
 #include <string>
 
 #include "media/media_log.h"
+#include "wire/media_record.h"
 
 namespace orvix {
 namespace {
-
-bool StartsWithSequenceParameterSet(const uint8_t* unit, uint32_t n) {
-  if (n >= 5 && unit[0] == 0 && unit[1] == 0 && unit[2] == 0 && unit[3] == 1) return (unit[4] & 0x1F) == 7;
-  if (n >= 4 && unit[0] == 0 && unit[1] == 0 && unit[2] == 1) return (unit[3] & 0x1F) == 7;
-  return false;
-}
 
 bool IsShownFormat(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
@@ -65,7 +60,7 @@ DecodedPicture H264Decoder::Decode(const uint8_t* unit, uint32_t length) {
   if (!unit || length == 0) return {};
   // Parameter sets open every key frame: start it from a clean state, so a picture left
   // unfinished by damaged units cannot make the decoder refuse the key frame's slices.
-  if (StartsWithSequenceParameterSet(unit, length)) avcodec_flush_buffers(context_);
+  if (StartCodeUnitType(unit, length) == kUnitTypeSps) avcodec_flush_buffers(context_);
   // The decoder reads a little past the end of its input: give it a padded copy. The copy
   // grows with room to spare, so key frames a little larger than the last do not each allocate.
   const size_t padded = size_t{length} + AV_INPUT_BUFFER_PADDING_SIZE;

@@ -5,12 +5,9 @@
 namespace orvix {
 namespace {
 
-// The unit type after a three- or four-byte start code; 0 when there is none.
-uint8_t UnitType(const uint8_t* unit, uint32_t n) {
-  if (n >= 5 && unit[0] == 0 && unit[1] == 0 && unit[2] == 0 && unit[3] == 1) return unit[4] & 0x1F;
-  if (n >= 4 && unit[0] == 0 && unit[1] == 0 && unit[2] == 1) return unit[3] & 0x1F;
-  return 0;
-}
+// Unit types 1 to 5 are slices: a key frame's parameter sets come before its first slice, so
+// the rest of the picture, nearly all its bytes, is not searched.
+bool IsSlice(uint8_t type) { return type >= 1 && type <= 5; }
 
 }  // namespace
 
@@ -21,7 +18,8 @@ bool InBandParameterSets::TakeFrom(const uint8_t* stream, uint32_t length) {
   while (remaining > 0) {
     const uint32_t n = FindNextUnit(p, remaining);
     if (n == 0) break;
-    const uint8_t type = UnitType(p, n);
+    const uint8_t type = StartCodeUnitType(p, n);
+    if (IsSlice(type)) break;
     if (type == kUnitTypeSps || type == kUnitTypePps) {
       if (found_.size() + n > kMaxBytes) return false;
       found_.insert(found_.end(), p, p + n);

@@ -25,8 +25,9 @@ class InBandParameterSets {
   const uint8_t* Data() const { return sets_.data(); }
   uint32_t Length() const { return static_cast<uint32_t>(sets_.size()); }
 
-  // Looks through a key frame's start-code units: when they hold sequence or picture
-  // parameter sets, those units (start codes included, in their order) become the kept ones.
+  // Looks through a key frame's start-code units up to its first slice: when they hold
+  // sequence or picture parameter sets, those units (start codes included, in their order)
+  // become the kept ones.
   // False when the key frame carried sets too large to keep; the kept ones then stand.
   bool TakeFrom(const uint8_t* stream, uint32_t length);
 

@@ -112,6 +112,12 @@ uint32_t FindNextUnit(const uint8_t* buffer, uint32_t length) {
   return length;
 }
 
+uint8_t StartCodeUnitType(const uint8_t* unit, uint32_t n) {
+  if (n >= 5 && unit[0] == 0 && unit[1] == 0 && unit[2] == 0 && unit[3] == 1) return unit[4] & 0x1F;
+  if (n >= 4 && unit[0] == 0 && unit[1] == 0 && unit[2] == 1) return unit[3] & 0x1F;
+  return 0;
+}
+
 void WriteMediaRecord(const MediaRecordFields& f, const uint8_t* payload, size_t payloadLength,
                       std::vector<uint8_t>& out) {
   const size_t headerSize = f.isInline ? kInlineRecordHeaderSize : kFullRecordHeaderSize;

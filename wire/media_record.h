@@ -82,6 +82,10 @@ uint32_t ExtractPayload(const uint8_t* record, size_t length, uint8_t* out, size
 // codes lying wholly inside `length` bytes count, so nothing past the buffer is read.
 uint32_t FindNextUnit(const uint8_t* buffer, uint32_t length);
 
+// The H.264 unit type of a unit that opens with a three- or four-byte start code; 0 (not a
+// unit type in use) when the `n` bytes do not open with one.
+uint8_t StartCodeUnitType(const uint8_t* unit, uint32_t n);
+
 // Writing records, for the recorder simulator and tests.
 struct MediaRecordFields {
   uint16_t streamType = kStreamTypeVideo;
