@@ -60,7 +60,7 @@ void DisplayOverlay::Forget() {
   stamp_ = PlacedText{};
   stampPicture_.Forget();
   stampPictureTried_ = false;
-  stampPictureMade_ = false;
+  stampPictureKey_.reset();
   helpImage_ = QImage();
   fonts_ = {};
   fontsMade_ = 0;
@@ -191,10 +191,9 @@ void DisplayOverlay::DrawStamp(QPainter& painter, const DateTimeRecord& time) {
   if (stampPicture_.Ready() && StampPicture::Fits(time) &&
       stampPicture_.Advance() + 1 <= OutlinedTextCache::RoomIn(place)) {
     const TextKey key = StampKey(time);
-    if (!stampPictureMade_ || key != stampPictureKey_) {
+    if (stampPictureKey_ != key) {
       stampPicture_.Make(time);
       stampPictureKey_ = key;
-      stampPictureMade_ = true;
     }
     painter.drawImage(OutlinedTextCache::TopLeft(TextPlacement::kCentreTop, place, stampPicture_.Advance()),
                       stampPicture_.Picture());

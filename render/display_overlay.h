@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QFont>
 #include <QImage>
@@ -92,8 +93,7 @@ class DisplayOverlay {
   PlacedText stamp_;                // the stamp drawn as text, where stampPicture_ cannot be
   StampPicture stampPicture_;       // the stamp put together without allocating
   bool stampPictureTried_ = false;  // Begin ran for the current font
-  bool stampPictureMade_ = false;   // stampPicture_ holds the stamp of stampPictureKey_
-  TextKey stampPictureKey_{};
+  std::optional<TextKey> stampPictureKey_;  // the stamp stampPicture_ holds, once made
   OutlinedTextCache texts_;
 };
 
