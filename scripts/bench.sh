@@ -181,6 +181,16 @@ if [ -s "$logs/recorder.txt" ]; then
              print what, f[1], n[1] }' "$logs/recorder.txt")
 fi
 
+# A row of a live path log LOG for STD (NTSC or PAL): its CPU per picture with no pacing wait
+# beside a bare decode of the same units, against the goal of at most 1.15x.
+live_path_row() {
+  local label="$1" lp="$2" std="$3" bare live
+  bare=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /bare libavcodec decode/ { print $5 }' "$lp")
+  live=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /live path, no pacing wait/ { print $(NF-4) }' "$lp")
+  row "$label" "$live" ms "bare libavcodec decode, ms" "$bare" \
+    "$(ratio "$live" "$bare")x" "<= 1.15x bare decode" "$(verdict "$(ratio "$live" "$bare")" "<=" 1.15)"
+}
+
 # Live path: CPU per picture vs bare decode, pacing, allocations, resident memory. Figures
 # printed as FIGURE lines are taken as they are; otherwise they are read from its tables.
 if grep -q '^FIGURE' "$logs/live_path.txt" 2>/dev/null; then
@@ -189,12 +199,7 @@ if grep -q '^FIGURE' "$logs/live_path.txt" 2>/dev/null; then
   done < <(grep '^FIGURE' "$logs/live_path.txt")
 elif grep -q '^(a)' "$logs/live_path.txt" 2>/dev/null; then
   lp="$logs/live_path.txt"
-  for std in NTSC PAL; do
-    bare=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /bare libavcodec decode/ { print $5 }' "$lp")
-    live=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /live path, no pacing wait/ { print $(NF-4) }' "$lp")
-    row "live path $std, CPU ms/picture (no pacing wait)" "$live" ms "bare libavcodec decode, ms" "$bare" \
-      "$(ratio "$live" "$bare")x" "<= 1.15x bare decode" "$(verdict "$(ratio "$live" "$bare")" "<=" 1.15)"
-  done
+  for std in NTSC PAL; do live_path_row "live path $std, CPU ms/picture (no pacing wait)" "$lp" "$std"; done
   for std in NTSC PAL; do
     for what in "live arrival" "queued ahead"; do
       p99=$(awk -v s="$std" -v w="$what" '/^\(b\)/ { on = 1 } /^\(c\)/ { on = 0 } on && $1 == s && index($0, w) { print $(NF-4) }' "$lp")
@@ -227,12 +232,7 @@ for log in live_path_camera live_path_1080p; do
   [ -s "$lp" ] || continue
   size=""
   if [ "$log" = live_path_1080p ]; then size=" 1920x1080"; fi
-  for std in NTSC PAL; do
-    bare=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /bare libavcodec decode/ { print $5 }' "$lp")
-    live=$(awk -v s="$std" '/^\(a\)/ { on = 1 } /^\(b\)/ { on = 0 } on && $1 == s && /live path, no pacing wait/ { print $(NF-4) }' "$lp")
-    row "live path camera $std$size, CPU ms/picture" "$live" ms "bare libavcodec decode, ms" "$bare" \
-      "$(ratio "$live" "$bare")x" "<= 1.15x bare decode" "$(verdict "$(ratio "$live" "$bare")" "<=" 1.15)"
-  done
+  for std in NTSC PAL; do live_path_row "live path camera $std$size, CPU ms/picture" "$lp" "$std"; done
   if [ "$log" = live_path_1080p ]; then
     counts=$(awk '/^\(d\)/ { on = 1 } on && / MB$/ && $2 > 0 { shown = $2; sent = $3; due = $4 } END { if (shown != "") print shown, sent, due }' "$lp")
     if [ -n "$counts" ]; then
