@@ -39,6 +39,7 @@ extern "C" {
 }
 
 #include "bench/support/captured_stream.h"
+#include "bench/support/sample_stats.h"
 #include "media/display_presenter.h"
 #include "media/frame_presenter.h"
 #include "render/display_manager.h"
@@ -53,19 +54,6 @@ using namespace orvix::bench;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
-  return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
-}
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0 : sum / static_cast<double>(v.size());
-}
 
 // When each live picture's record left the recorder, by its time stamp. Written on the
 // recorder's thread, read on the window thread.

@@ -57,6 +57,7 @@ extern "C" {
 
 #include "bench/support/captured_stream.h"
 #include "bench/support/loopback_peer.h"
+#include "bench/support/sample_stats.h"
 #include "media/decode_thread.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
@@ -293,16 +294,11 @@ struct RunResult {
 
 constexpr uint32_t kWarmUpFrames = 60;
 
-Interval Summarise(std::vector<double> errors) {
+Interval Summarise(const std::vector<double>& errors) {
   Interval r;
-  if (errors.empty()) return r;
-  std::sort(errors.begin(), errors.end());
-  double sum = 0;
-  for (double e : errors) sum += e;
-  r.mean = sum / static_cast<double>(errors.size());
-  const auto rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(errors.size())));
-  r.p99 = errors[std::min(errors.size(), std::max<size_t>(rank, 1)) - 1];
-  r.max = errors.back();
+  r.mean = Mean(errors);
+  r.p99 = Quantile(errors, 0.99);
+  r.max = Quantile(errors, 1.0);
   return r;
 }
 
