@@ -264,8 +264,9 @@ if [ -s "$logs/glass_to_glass.txt" ]; then
       "no rise (<= start + 1)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 1 }')")"
     v=$(figure glass_to_glass "g2g_queue_max_$run" 3)
     row "record queue $what, most records waiting" "$v" count "" "" "-" "(shown)" "-"
-    v=$(figure glass_to_glass "g2g_pacing_p99_$run" 3)
-    row "pacing $what, p99, ms" "$v" ms "goal, ms" 2 "$(ratio "$v" 2)" "<= 2 ms" "$(verdict "$v" "<=" 2)"
+    v=$(figure glass_to_glass "g2g_pacing_p99_$run" 3); p=$(figure glass_to_glass "g2g_pacing_p99_$run" 6)
+    row "pacing $what, p99, ms" "$v" ms "the recorder's sends, p99, ms" "$p" "$(ratio "$v" "$p")" "<= 2 ms" \
+      "$(verdict "$v" "<=" 2)"
   done
 fi
 

@@ -1,5 +1,8 @@
 #include "tools/recorder/session.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "wire/byte_order.h"
 #include "wire/channel_group.h"
 #include "wire/error_codes.h"
@@ -18,6 +21,12 @@ constexpr int kMaxRefusedBeforeLogin = 16;
 // A live stream that fell this far behind (a client that read slowly) starts its pacing
 // afresh instead of sending the backlog in a burst.
 constexpr auto kMaxLiveLag = std::chrono::seconds(1);
+// The live lead: the longest recent making time and a margin for the wake-up, shrinking by a
+// little per picture once the long ones stop, and never more than half an NTSC frame, so the
+// wait before the send stays short for requests that come meanwhile.
+constexpr auto kLeadMargin = std::chrono::milliseconds(1);
+constexpr auto kLeadDecay = std::chrono::microseconds(50);
+constexpr auto kMaxLiveLead = std::chrono::milliseconds(16);
 
 // Exact in nanoseconds of the recorder's clock: frames * frameTicks / 90 kHz.
 std::chrono::nanoseconds FramePeriods(uint64_t frames, uint32_t frameTicks) {
@@ -76,7 +85,7 @@ std::optional<Clock::time_point> Session::NextDue() const {
   }
   std::optional<Clock::time_point> frame;
   if (mode_ == Mode::kLive) {
-    frame = anchor_ + LiveSpan(framesSinceAnchor_);
+    frame = anchor_ + LiveSpan(framesSinceAnchor_) - liveLead_;
   } else if (mode_ == Mode::kPlayback) {
     const bool newGroup = keyFrameNext_ || framesInGroup_ >= options_.gopFrames;
     if (!newGroup || window_.MayStartGroup()) frame = Clock::now();
@@ -95,13 +104,14 @@ bool Session::OnTimer() {
   if (connection_.stalled()) return true;
   if (mode_ == Mode::kLive) {
     const auto due = anchor_ + LiveSpan(framesSinceAnchor_);
-    if (now < due) return true;
+    if (now < due - liveLead_) return true;
     if (now - due > kMaxLiveLag) {
       anchor_ = now;
       framesSinceAnchor_ = 0;
     }
+    const auto sendAt = anchor_ + LiveSpan(framesSinceAnchor_);
     ++framesSinceAnchor_;
-    return SendFrame();
+    return SendFrame(sendAt);
   }
   if (mode_ == Mode::kPlayback) return SendFrame();
   return !connection_.broken();
@@ -280,7 +290,8 @@ bool Session::Handle(const ReceivedRequest& r) {
   return true;
 }
 
-bool Session::SendFrame() {
+bool Session::SendFrame(std::optional<Clock::time_point> sendAt) {
+  const auto makingStarted = Clock::now();
   FrameRequest frame;
   frame.group = group_;
   frame.playback = mode_ == Mode::kPlayback;
@@ -318,6 +329,13 @@ bool Session::SendFrame() {
     ++framesInGroup_;
   }
   if (frame.playback) playTicks_ += options_.frameTicks();
+  if (sendAt) {
+    const auto made = Clock::now();
+    liveLead_ = std::min<Clock::duration>(kMaxLiveLead, std::max<Clock::duration>(made - makingStarted + kLeadMargin,
+                                                                                   liveLead_ - kLeadDecay));
+    // At most the lead: bounded, and the socket's requests wait no longer than that.
+    if (made < *sendAt) std::this_thread::sleep_until(*sendAt);
+  }
   return SendMessages(messages_);
 }
 

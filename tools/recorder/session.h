@@ -56,7 +56,8 @@ class Session {
   bool StartLive(int group);
   bool StartPlayback(const ReceivedRequest& r);
   bool SearchTime(const ReceivedRequest& r);
-  bool SendFrame();
+  // `sendAt`: a live picture made ahead of time waits until then.
+  bool SendFrame(std::optional<Clock::time_point> sendAt = std::nullopt);
   bool SendMessages(std::vector<StreamMessage>& messages);
   bool GroupAllowed(int group) const;
   // How long `frames` live frame periods last on the machine's clock.
@@ -86,6 +87,12 @@ class Session {
   // Live pacing: frame k of the stream is due at anchor_ + k frame periods.
   Clock::time_point anchor_;
   uint64_t framesSinceAnchor_ = 0;
+  // A live picture is made this long before it is due and handed to the socket when due, as a
+  // recorder's encoder hands its pictures over at the camera's pace. Making one takes a varying
+  // time (a key frame of the camera scene several times a predicted picture); sent as soon as
+  // it was made, every picture would leave late by its own making time and the pace would
+  // shake by the difference. The lead follows the longest recent making time.
+  Clock::duration liveLead_{};
   // Playback position: the recorded second it started from, plus 90 kHz ticks played.
   int64_t playSecond_ = 0;
   uint64_t playTicks_ = 0;
