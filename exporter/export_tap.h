@@ -31,6 +31,8 @@ class ExportTap : public FramePresenter {
     if (const std::shared_ptr<FramePresenter> e = Current()) e->PresentStamped(frame, shownTime, timeStamp);
     display_.PresentStamped(frame, shownTime, timeStamp);
   }
+  // The display's block: the exporter reads the frame there before the display takes it over.
+  uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
 
  private:
   std::shared_ptr<FramePresenter> Current() {

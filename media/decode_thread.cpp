@@ -178,10 +178,7 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   if (picture.width != rememberedWidth_ || picture.height != rememberedHeight_) {
     rememberedWidth_ = picture.width;
     rememberedHeight_ = picture.height;
-    if (!converter_.AllocateBuffers(static_cast<int>(picture.width), static_cast<int>(picture.height))) {
-      qCWarning(lcMedia) << "no field buffers for pictures of" << picture.width << "x" << picture.height
-                         << "; they are not shown";
-    }
+    fieldBuffersWanted_ = true;  // made when first needed: a presenter's block needs none
   }
   if (!picture.luma) return;
   const int width = static_cast<int>(rememberedWidth_), height = static_cast<int>(rememberedHeight_);
@@ -189,15 +186,31 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
     Report("PICTURE TOO LARGE");
     return;
   }
+  const YuvPlanes planes{picture.luma, picture.cb, picture.cr};
+  const size_t field = ColorConverter::FieldImageBytes(width, height);
+  // Straight into the presenter's block when it has one, the odd-row field first: the frame is
+  // then written once, where the display keeps it.
+  uint8_t* block = presenter_ ? presenter_->FrameBlock(2 * field) : nullptr;
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
-  converter_.ConvertFields({picture.luma, picture.cb, picture.cr}, width, height, picture.lumaStride,
-                           picture.chromaStride, &even, &odd);
-  if (!even || !odd || !converter_.IsReady()) return;  // no field buffers: nothing to compose
+  if (block != nullptr && ColorConverter::ConvertFieldsTo(planes, width, height, picture.lumaStride,
+                                                          picture.chromaStride, block + field, block)) {
+    odd = block;
+    even = block + field;
+  } else {
+    if (fieldBuffersWanted_) {
+      fieldBuffersWanted_ = false;
+      if (!converter_.AllocateBuffers(width, height)) {
+        qCWarning(lcMedia) << "no field buffers for pictures of" << width << "x" << height << "; they are not shown";
+      }
+    }
+    converter_.ConvertFields(planes, width, height, picture.lumaStride, picture.chromaStride, &even, &odd);
+    if (!even || !odd || !converter_.IsReady()) return;  // no field buffers: nothing to compose
+  }
 
   // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
-  // end up in the upper half. The presenter copies the fields where it keeps the frame.
-  const size_t field = ColorConverter::FieldImageBytes(width, height);
+  // end up in the upper half. A presenter without a block copies the fields where it keeps
+  // the frame.
   const ComposedFrame frame{pictureHeader_, odd, field, even, field};
 
   // The record's own stream time, not the newest one: in playback the receive thread runs

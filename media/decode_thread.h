@@ -127,6 +127,7 @@ class DecodeThread : public DecodeWorker {
   ColorConverter converter_;
   BitmapInfo pictureHeader_{};
   uint32_t rememberedWidth_ = 0, rememberedHeight_ = 0;
+  bool fieldBuffersWanted_ = false;  // the converter's own buffers are still to be made for this size
   InBandParameterSets inBandSets_;  // in front of key frames in place of the connection's
   FramePacer pacer_;
   PaceLag lag_;

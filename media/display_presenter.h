@@ -13,6 +13,7 @@ class DisplayPresenter : public FramePresenter {
     const uint32_t mask = display_.SubmitFrame(frame, shownTime);
     if (mask != 0) display_.Draw(mask);
   }
+  uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
 
  private:
   DisplayManager& display_;

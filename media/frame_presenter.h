@@ -2,6 +2,7 @@
 // Where the decode thread hands each composed frame: the display manager in the viewer and
 // in orvix-snap, a recorder of frames in tests.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "wire/date_time_record.h"
@@ -20,6 +21,14 @@ class FramePresenter {
   virtual void PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) {
     (void)timeStamp;
     Present(frame, shownTime);
+  }
+  // Where the decode thread may build the next frame itself: a block of at least `bytes` that
+  // the presenter keeps and takes over when that frame is presented, so the picture is not
+  // copied once more; nullptr (the default) when the presenter has none, and the frame's parts
+  // are then the converter's field images. Asked on the decode thread before each picture.
+  virtual uint8_t* FrameBlock(size_t bytes) {
+    (void)bytes;
+    return nullptr;
   }
 };
 

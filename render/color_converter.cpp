@@ -34,6 +34,19 @@ void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
   }
 }
 
+// Both field images of the picture with `path`'s row kernel; the caller has checked the sizes.
+void ConvertBothFields(ConversionPath path, const YuvPlanes& picture, int width, int height, int lumaStride,
+                       int chromaStride, uint8_t* evenImage, uint8_t* oddImage) {
+  const RowKernel kernel = RowKernelFor(path);
+  ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 2, height / 2 - 2, evenImage);
+  ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 1, height / 2 - 1, oddImage);
+}
+
+bool PlanesFit(const YuvPlanes& picture, int width, int lumaStride, int chromaStride) {
+  return lumaStride >= width && chromaStride >= width / 2 && picture.y != nullptr && picture.cb != nullptr &&
+         picture.cr != nullptr;
+}
+
 }  // namespace
 
 ColorConverter::ColorConverter() : ColorConverter(kHeapAllocator) {}
@@ -82,20 +95,27 @@ void ColorConverter::ConvertFields(const YuvPlanes& picture, int width, int heig
                      oddImage);
 }
 
+bool ColorConverter::ConvertFieldsTo(const YuvPlanes& picture, int width, int height, int lumaStride,
+                                     int chromaStride, uint8_t* evenImage, uint8_t* oddImage) {
+  if (chromaStride == 0) chromaStride = lumaStride >> 1;
+  if (!SupportedSize(width, height) || !PlanesFit(picture, width, lumaStride, chromaStride) || evenImage == nullptr ||
+      oddImage == nullptr) {
+    return false;
+  }
+  static const ConversionPath best = BestConversionPath();
+  ConvertBothFields(best, picture, width, height, lumaStride, chromaStride, evenImage, oddImage);
+  return true;
+}
+
 void ColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& picture,
                                          int width, int height, int lumaStride,
                                          int chromaStride, uint8_t** evenImage,
                                          uint8_t** oddImage) {
   if (chromaStride == 0) chromaStride = lumaStride >> 1;
   const bool usable = ready_ && width == width_ && height == height_ &&
-                      lumaStride >= width && chromaStride >= width / 2 &&
-                      picture.y != nullptr && picture.cb != nullptr && picture.cr != nullptr;
+                      PlanesFit(picture, width, lumaStride, chromaStride);
   if (usable) {
-    const RowKernel kernel = RowKernelFor(path);
-    ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 2,
-                 height / 2 - 2, evenFieldBuffer_);
-    ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 1,
-                 height / 2 - 1, oddFieldBuffer_);
+    ConvertBothFields(path, picture, width, height, lumaStride, chromaStride, evenFieldBuffer_, oddFieldBuffer_);
   }
   *evenImage = evenFieldBuffer_;
   *oddImage = oddFieldBuffer_;

@@ -56,6 +56,12 @@ class ColorConverter {
                           int lumaStride, int chromaStride, uint8_t** evenImage,
                           uint8_t** oddImage);
 
+  // The same into field images the caller provides, FieldImageBytes(width, height) each, not
+  // into the converter's own buffers; needs no buffers, only a supported size. False (nothing
+  // written) for an unsupported size, a stride too short or a missing plane or image.
+  static bool ConvertFieldsTo(const YuvPlanes& picture, int width, int height, int lumaStride, int chromaStride,
+                              uint8_t* evenImage, uint8_t* oddImage);
+
   bool IsReady() const { return ready_; }
   static size_t FieldImageBytes(int width, int height) {
     return size_t{3} * static_cast<size_t>(width) * static_cast<size_t>(height / 2);

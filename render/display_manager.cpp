@@ -59,6 +59,25 @@ void DisplayManager::DropPictureLocked() {
   borderColour_ = 0xFFFFFF;
 }
 
+void DisplayManager::FreeBlock::operator()(uint8_t* block) const { std::free(block); }
+
+DisplayManager::FrameBufferPointer DisplayManager::AllocateFrameBuffer() {
+  return FrameBufferPointer(static_cast<uint8_t*>(std::calloc(kFrameBufferBytes + kFrameSpareBytes, 1)));
+}
+
+uint8_t* DisplayManager::FrameBlock(size_t bytes) {
+  if (bytes > kFrameBufferBytes) return nullptr;
+  std::lock_guard lock(mutex_);
+  if (released_) return nullptr;
+  if (!frameBlock_) {
+    frameBlock_ = AllocateFrameBuffer();
+    if (!frameBlock_) {
+      qCWarning(lcRender) << "no memory for a second frame buffer: every frame is copied into the first";
+    }
+  }
+  return frameBlock_.get();
+}
+
 void DisplayManager::Init() {
   std::lock_guard lock(mutex_);
   DropPictureLocked();
@@ -71,7 +90,7 @@ void DisplayManager::Init() {
   }
   panes_.Init();
   released_ = false;
-  frameBuffer_.reset(new (std::nothrow) uint8_t[kFrameBufferBytes + kFrameSpareBytes]());
+  frameBuffer_ = AllocateFrameBuffer();
   if (!frameBuffer_) {
     qCWarning(lcRender) << "no memory for the frame buffer of" << kFrameBufferBytes + kFrameSpareBytes
                         << "bytes: no frame will be shown";
@@ -193,7 +212,12 @@ uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeR
     return 0;
   }
   frameHeader_ = frame.header;
-  frame.CopyTo(frameBuffer_.get());
+  const uint8_t* block = frameBlock_.get();
+  if (block != nullptr && frame.first == block && (frame.secondBytes == 0 || frame.second == block + frame.firstBytes)) {
+    std::swap(frameBuffer_, frameBlock_);
+  } else {
+    frame.CopyTo(frameBuffer_.get());
+  }
   for (int c = 0; c < 4; ++c) {
     channels_[static_cast<size_t>(c)].time = time;
     channels_[static_cast<size_t>(c)].active = true;

@@ -91,6 +91,14 @@ class DisplayManager {
   // The same for a frame in one block of 3 * width * height bytes.
   uint32_t SubmitFrame(const BitmapInfo& header, const uint8_t* pixels,
                        const DateTimeRecord& time);
+  // A block of at least `bytes` (at most kFrameBufferBytes; nullptr otherwise) the decode
+  // thread may build its next frame in: the display's second frame buffer. A frame submitted
+  // from exactly this block, its parts one after the other from its start, is taken over
+  // without a copy (the two buffers change places), so the picture's bytes are written once
+  // instead of twice. One thread only builds frames here; the block stays valid, and only
+  // that thread writes it, until it submits the frame or asks again. Freed with the display
+  // alone, never by Release, since its thread may be writing it then.
+  uint8_t* FrameBlock(size_t bytes);
   // Composes the off-screen picture (frame, then borders and titles of the channels in mask,
   // then channel 0's time stamp) and asks the window to show it.
   void Draw(uint32_t mask);
@@ -213,7 +221,14 @@ class DisplayManager {
   std::optional<DateTimeRecord> lastFrameTime_;
   QStringList statisticsLines_;
   QImage statisticsPicture_;  // the box as drawn over each frame; null while none is shown
-  std::unique_ptr<uint8_t[]> frameBuffer_;
+  struct FreeBlock {
+    void operator()(uint8_t* block) const;
+  };
+  using FrameBufferPointer = std::unique_ptr<uint8_t, FreeBlock>;
+  // Zero pages from the system, so a buffer costs memory only as far as frames fill it.
+  static FrameBufferPointer AllocateFrameBuffer();
+  FrameBufferPointer frameBuffer_;
+  FrameBufferPointer frameBlock_;  // the second buffer (FrameBlock); made when first asked for
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;
   BilinearStretcher paneStretcher_;  // zoomed panes: their own sizes, so stretcher_ keeps its taps

@@ -104,6 +104,7 @@ class NotingPresenter : public FramePresenter {
     drawnStamp_ = timeStamp;
     drawnAt_ = now;
   }
+  uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
   // On the window thread: runs the window's paint; true with the time stamp of the picture
   // drawn since the last paint, when it was drawn and when the paint ended.
   bool PaintAndTakeDrawn(QObject* window, QEvent* paint, uint32_t& timeStamp, Clock::time_point& drawnAt,

@@ -214,6 +214,7 @@ class StampingPresenter : public FramePresenter {
     display_.Present(frame, shown);
     meter_.After(mark);
   }
+  uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
 
  private:
   DisplayPresenter display_;

@@ -180,6 +180,14 @@ void DisplayTable(double converterMs) {
       std::printf("%-36s %9.3f\n", label, ms);
     }
   }
+  // As the decode thread hands its frames over: built in the display's block, taken over
+  // without the copy (the block's bytes do not change the work).
+  const double fromBlock = BestMillisecondsPerCall([&] {
+    uint8_t* block = display.FrameBlock(fields.Bytes());
+    display.Draw(display.SubmitFrame({fields.header, block, field, block + field, field}, time));
+  }, 50);
+  std::printf("%-36s %9.3f   %.0f%% of the decode\n", "  the same, frame built in its block", fromBlock,
+              decode > 0 ? 100 * fromBlock / decode : 0.0);
 
   // Full screen: the same stretch path fills a 1920x1080 picture; and a camera zoomed 8x,
   // whose pane is stretched a second time from its part of the frame.

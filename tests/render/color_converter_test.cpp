@@ -185,6 +185,15 @@ TEST(ColorConverterTest, AllPathsGiveIdenticalBuffersOnRandomPictures) {
       EXPECT_EQ(f.even, reference.even) << ConversionPathName(path);
       EXPECT_EQ(f.odd, reference.odd) << ConversionPathName(path);
     }
+    // Into the caller's images: the same bytes, and nothing written past them.
+    const size_t bytes = ColorConverter::FieldImageBytes(s.width, s.height);
+    std::vector<uint8_t> even(bytes + 8, 0xA5), odd(bytes + 8, 0xA5);
+    ASSERT_TRUE(ColorConverter::ConvertFieldsTo(pic.planes(), s.width, s.height, s.lumaStride, s.chromaStride,
+                                                even.data(), odd.data()));
+    EXPECT_TRUE(std::equal(even.begin(), even.begin() + static_cast<ptrdiff_t>(bytes), reference.even.begin()));
+    EXPECT_TRUE(std::equal(odd.begin(), odd.begin() + static_cast<ptrdiff_t>(bytes), reference.odd.begin()));
+    EXPECT_TRUE(std::all_of(even.end() - 8, even.end(), [](uint8_t b) { return b == 0xA5; }));
+    EXPECT_TRUE(std::all_of(odd.end() - 8, odd.end(), [](uint8_t b) { return b == 0xA5; }));
     // Nothing beyond the field images is touched: the rest of each buffer stays zero.
     const size_t image = ColorConverter::FieldImageBytes(s.width, s.height);
     for (const auto* buf : {&reference.even, &reference.odd}) {
@@ -247,6 +256,13 @@ TEST(ColorConverterTest, UnsupportedSizesAndShortStridesAreRefused) {
   converter.ConvertFields(pic.planes(), 16, 4, 16, 7, &even, &odd);
   EXPECT_EQ(even[0], 0);
   EXPECT_EQ(odd[0], 0);
+  // The same into the caller's images, and for sizes no buffers could be made for.
+  std::vector<uint8_t> mine(ColorConverter::FieldImageBytes(16, 4), 0);
+  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 15, 8, mine.data(), mine.data()));
+  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 16, 7, mine.data(), mine.data()));
+  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 7, 4, 16, 8, mine.data(), mine.data()));
+  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 16, 8, nullptr, mine.data()));
+  EXPECT_TRUE(std::all_of(mine.begin(), mine.end(), [](uint8_t b) { return b == 0; }));
 }
 
 // Fails the second allocation: the even buffer exists, the odd one does not.

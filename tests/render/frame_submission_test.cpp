@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -59,6 +60,41 @@ TEST_F(FrameSubmissionTest, PartsShowTheSamePictureAsOneBlockWhereverTheySplit) 
                               lower.size(), upper.empty() ? nullptr : upper.data(), upper.size()};
     EXPECT_EQ(Shown(parts), whole);
   }
+}
+
+// The decode thread builds its frame in the display's block: shown as the same frame copied in,
+// taken over rather than copied (the next block is the other buffer), and kept on screen
+// through redraws while the next frame is being built.
+TEST_F(FrameSubmissionTest, AFrameBuiltInTheBlockIsTakenOverAndStaysWhileTheNextIsBuilt) {
+  const test::MarkedFrame marked = test::BuildMarkedFrame(704, 480);
+  const test::MarkedFrame flat = test::BuildFlatFrame(704, 480, 10, 20, 30);
+  const size_t bytes = marked.pixels.size();
+  const QImage whole = Shown(ContiguousFrame(marked.header, marked.pixels.data()));
+  Shown(ContiguousFrame(flat.header, flat.pixels.data()));
+
+  uint8_t* block = display.FrameBlock(bytes);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, marked.pixels.data(), bytes);
+  EXPECT_EQ(Shown({marked.header, block, bytes / 2, block + bytes / 2, bytes - bytes / 2}), whole);
+
+  uint8_t* next = display.FrameBlock(bytes);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, block);
+  std::memset(next, 0, bytes);  // the next frame half built
+  display.Draw(15);
+  EXPECT_EQ(display.Snapshot(), whole);
+
+  // A frame only partly in the block is copied, and the block stays the same.
+  std::vector<uint8_t> mixed(flat.pixels);
+  std::memset(mixed.data(), 0, bytes / 2);
+  const QImage expected = Shown(ContiguousFrame(flat.header, mixed.data()));
+  Shown(ContiguousFrame(marked.header, marked.pixels.data()));
+  EXPECT_EQ(Shown({flat.header, next, bytes / 2, flat.pixels.data() + bytes / 2, bytes - bytes / 2}), expected);
+  EXPECT_EQ(display.FrameBlock(bytes), next);
+
+  EXPECT_EQ(display.FrameBlock(DisplayManager::kFrameBufferBytes + 1), nullptr);
+  display.Release();
+  EXPECT_EQ(display.FrameBlock(bytes), nullptr);
 }
 
 struct PartsCase {
