@@ -238,9 +238,12 @@ TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
   }
   // The last reset's memory trim may still be running on its short-lived thread, and one of
   // an earlier reset may have been counted before the cycles: none may be left beyond those.
+  // Likewise the recorder in this process closes its end of each connection when it sees the
+  // viewer's close, which may come after a count.
   EXPECT_TRUE(PumpUntil([&] { return CountEntries("/proc/self/task") <= threads; }, std::chrono::milliseconds(5000)))
       << CountEntries("/proc/self/task") << " threads, " << threads << " before";
-  EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
+  EXPECT_TRUE(PumpUntil([&] { return CountEntries("/proc/self/fd") <= fds; }, std::chrono::milliseconds(5000)))
+      << CountEntries("/proc/self/fd") << " descriptors, " << fds << " before";
 }
 
 TEST_F(ConnectionFixture, ProgressDotsGrowRestartAndStop) {
