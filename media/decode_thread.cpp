@@ -193,8 +193,8 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   uint8_t* block = presenter_ ? presenter_->FrameBlock(2 * field) : nullptr;
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;
-  if (block != nullptr && ColorConverter::ConvertFieldsTo(planes, width, height, picture.lumaStride,
-                                                          picture.chromaStride, block + field, block)) {
+  if (block != nullptr &&
+      converter_.ConvertFieldsTo(planes, width, height, picture.lumaStride, picture.chromaStride, block + field, block)) {
     odd = block;
     even = block + field;
   } else {

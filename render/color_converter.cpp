@@ -34,17 +34,21 @@ void ConvertField(RowKernel kernel, const YuvPlanes& p, int width, int height,
   }
 }
 
-// Both field images of the picture with `path`'s row kernel; the caller has checked the sizes.
-void ConvertBothFields(ConversionPath path, const YuvPlanes& picture, int width, int height, int lumaStride,
+// Both field images of the picture with `path`'s row kernel into the given images, when the
+// size is one the converter takes, every plane and image is there and no stride is shorter
+// than its row (a chroma stride of 0 means half the luma stride); false, nothing written, if not.
+bool ConvertBothFields(ConversionPath path, const YuvPlanes& picture, int width, int height, int lumaStride,
                        int chromaStride, uint8_t* evenImage, uint8_t* oddImage) {
+  if (chromaStride == 0) chromaStride = lumaStride >> 1;
+  if (!SupportedSize(width, height) || lumaStride < width || chromaStride < width / 2 ||
+      picture.y == nullptr || picture.cb == nullptr || picture.cr == nullptr || evenImage == nullptr ||
+      oddImage == nullptr) {
+    return false;
+  }
   const RowKernel kernel = RowKernelFor(path);
   ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 2, height / 2 - 2, evenImage);
   ConvertField(kernel, picture, width, height, lumaStride, chromaStride, height - 1, height / 2 - 1, oddImage);
-}
-
-bool PlanesFit(const YuvPlanes& picture, int width, int lumaStride, int chromaStride) {
-  return lumaStride >= width && chromaStride >= width / 2 && picture.y != nullptr && picture.cb != nullptr &&
-         picture.cr != nullptr;
+  return true;
 }
 
 }  // namespace
@@ -96,25 +100,15 @@ void ColorConverter::ConvertFields(const YuvPlanes& picture, int width, int heig
 }
 
 bool ColorConverter::ConvertFieldsTo(const YuvPlanes& picture, int width, int height, int lumaStride,
-                                     int chromaStride, uint8_t* evenImage, uint8_t* oddImage) {
-  if (chromaStride == 0) chromaStride = lumaStride >> 1;
-  if (!SupportedSize(width, height) || !PlanesFit(picture, width, lumaStride, chromaStride) || evenImage == nullptr ||
-      oddImage == nullptr) {
-    return false;
-  }
-  static const ConversionPath best = BestConversionPath();
-  ConvertBothFields(best, picture, width, height, lumaStride, chromaStride, evenImage, oddImage);
-  return true;
+                                     int chromaStride, uint8_t* evenImage, uint8_t* oddImage) const {
+  return ConvertBothFields(path_, picture, width, height, lumaStride, chromaStride, evenImage, oddImage);
 }
 
 void ColorConverter::ConvertFieldsUsing(ConversionPath path, const YuvPlanes& picture,
                                          int width, int height, int lumaStride,
                                          int chromaStride, uint8_t** evenImage,
                                          uint8_t** oddImage) {
-  if (chromaStride == 0) chromaStride = lumaStride >> 1;
-  const bool usable = ready_ && width == width_ && height == height_ &&
-                      PlanesFit(picture, width, lumaStride, chromaStride);
-  if (usable) {
+  if (ready_ && width == width_ && height == height_) {
     ConvertBothFields(path, picture, width, height, lumaStride, chromaStride, evenFieldBuffer_, oddFieldBuffer_);
   }
   *evenImage = evenFieldBuffer_;

@@ -59,8 +59,8 @@ class ColorConverter {
   // The same into field images the caller provides, FieldImageBytes(width, height) each, not
   // into the converter's own buffers; needs no buffers, only a supported size. False (nothing
   // written) for an unsupported size, a stride too short or a missing plane or image.
-  static bool ConvertFieldsTo(const YuvPlanes& picture, int width, int height, int lumaStride, int chromaStride,
-                              uint8_t* evenImage, uint8_t* oddImage);
+  bool ConvertFieldsTo(const YuvPlanes& picture, int width, int height, int lumaStride, int chromaStride,
+                       uint8_t* evenImage, uint8_t* oddImage) const;
 
   bool IsReady() const { return ready_; }
   static size_t FieldImageBytes(int width, int height) {

@@ -188,8 +188,8 @@ TEST(ColorConverterTest, AllPathsGiveIdenticalBuffersOnRandomPictures) {
     // Into the caller's images: the same bytes, and nothing written past them.
     const size_t bytes = ColorConverter::FieldImageBytes(s.width, s.height);
     std::vector<uint8_t> even(bytes + 8, 0xA5), odd(bytes + 8, 0xA5);
-    ASSERT_TRUE(ColorConverter::ConvertFieldsTo(pic.planes(), s.width, s.height, s.lumaStride, s.chromaStride,
-                                                even.data(), odd.data()));
+    ASSERT_TRUE(ColorConverter().ConvertFieldsTo(pic.planes(), s.width, s.height, s.lumaStride, s.chromaStride,
+                                                 even.data(), odd.data()));
     EXPECT_TRUE(std::equal(even.begin(), even.begin() + static_cast<ptrdiff_t>(bytes), reference.even.begin()));
     EXPECT_TRUE(std::equal(odd.begin(), odd.begin() + static_cast<ptrdiff_t>(bytes), reference.odd.begin()));
     EXPECT_TRUE(std::all_of(even.end() - 8, even.end(), [](uint8_t b) { return b == 0xA5; }));
@@ -258,10 +258,10 @@ TEST(ColorConverterTest, UnsupportedSizesAndShortStridesAreRefused) {
   EXPECT_EQ(odd[0], 0);
   // The same into the caller's images, and for sizes no buffers could be made for.
   std::vector<uint8_t> mine(ColorConverter::FieldImageBytes(16, 4), 0);
-  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 15, 8, mine.data(), mine.data()));
-  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 16, 7, mine.data(), mine.data()));
-  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 7, 4, 16, 8, mine.data(), mine.data()));
-  EXPECT_FALSE(ColorConverter::ConvertFieldsTo(pic.planes(), 16, 4, 16, 8, nullptr, mine.data()));
+  EXPECT_FALSE(converter.ConvertFieldsTo(pic.planes(), 16, 4, 15, 8, mine.data(), mine.data()));
+  EXPECT_FALSE(converter.ConvertFieldsTo(pic.planes(), 16, 4, 16, 7, mine.data(), mine.data()));
+  EXPECT_FALSE(converter.ConvertFieldsTo(pic.planes(), 7, 4, 16, 8, mine.data(), mine.data()));
+  EXPECT_FALSE(converter.ConvertFieldsTo(pic.planes(), 16, 4, 16, 8, nullptr, mine.data()));
   EXPECT_TRUE(std::all_of(mine.begin(), mine.end(), [](uint8_t b) { return b == 0; }));
 }
 
