@@ -11,6 +11,7 @@
 #include "ui/date_stepping.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "ui/skin_notify_event.h"
+#include "tools/recorder/recorder_time.h"
 
 namespace orvix::test {
 namespace {
@@ -42,7 +43,13 @@ TEST_F(ViewerTest, MissingAddressAsksForIt) {
 }
 
 TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
-  StartViewer();
+  // The search below steps the minute of the first recorded moment up by one. The form's step
+  // wraps within its field, so a first moment in minute 59 would be searched an hour too early,
+  // before the recording: the recorder's clock starts mid-hour, not at the machine's.
+  recorder::RecorderOptions options = Recorder16();
+  options.clockStart = recorder::ParseMoment("2026-03-10T12:30:20");
+  ASSERT_TRUE(options.clockStart);
+  StartViewer(options);
   ConnectWith("1234");
   ASSERT_EQ(Status(), status::kConnectionSuccess);
   ASSERT_TRUE(WaitForPictures(5));
