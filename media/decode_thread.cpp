@@ -166,7 +166,8 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
     if (remaining < 4) break;
   }
   if (arrivalNanos_ != 0) {
-    pacer_.Measure(FramePacer::Clock::now(), FramePacer::Clock::time_point(std::chrono::nanoseconds(arrivalNanos_)));
+    pacer_.Measure(FramePacer::Clock::now(), FramePacer::Clock::time_point(std::chrono::nanoseconds(arrivalNanos_)),
+                   state_.streamMode.load() == kStreamLive);
   } else {
     pacer_.Measure(FramePacer::Clock::now());
   }

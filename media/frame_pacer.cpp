@@ -53,18 +53,22 @@ void FramePacer::Measure(Clock::time_point now) {
   waitMs_ = expectedMs_ > elapsed ? static_cast<uint32_t>(expectedMs_ - elapsed) : 0;
 }
 
-void FramePacer::Measure(Clock::time_point now, Clock::time_point arrival) {
+void FramePacer::Measure(Clock::time_point now, Clock::time_point arrival, bool live) {
   if (frameCount_ == 1 && groupBefore_) {
+    if (live && lastIntervalMs_ > 0 && ElapsedMs(arrival, now) > 0.5f * static_cast<float>(lastIntervalMs_)) {
+      return RestartAt(arrival, now);
+    }
     const auto due = reference_ + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<float, std::milli>(keyDueMs_));
-    if (arrival <= due && due < now) {
-      reference_ = due;
-      const float late = ElapsedMs(reference_, now);
-      waitMs_ = expectedMs_ > late ? static_cast<uint32_t>(expectedMs_ - late) : 0;
-      return;
-    }
+    if (arrival <= due && due < now) return RestartAt(due, now);
   }
   Measure(now);
+}
+
+void FramePacer::RestartAt(Clock::time_point reference, Clock::time_point now) {
+  reference_ = reference;
+  const float since = ElapsedMs(reference_, now);
+  waitMs_ = expectedMs_ > since ? static_cast<uint32_t>(expectedMs_ - since) : 0;
 }
 
 }  // namespace orvix

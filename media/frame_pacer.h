@@ -46,7 +46,19 @@ class FramePacer {
   // for good, and the record queue would grow with it. A key frame that arrived after its turn
   // (a late network, a recorder clock that runs slow) restarts the clock when it is decoded,
   // as without the arrival.
-  void Measure(Clock::time_point now, Clock::time_point arrival);
+  //
+  // In live video (`live`) the recorder sends each picture when it is taken, so a key frame
+  // that was decoded more than half a frame interval after it arrived shows that the pictures
+  // run behind the recorder: the clock restarts at its arrival, and the pictures queued behind
+  // it are shown without waiting until they are back in step with their arrivals. Half an
+  // interval stays clear of a key frame's decode and of waits that oversleep a little, so an
+  // on-time stream is paced as before. Without that, a
+  // lag once taken on would stay: a late key frame restarts the clock late and the on-time
+  // pictures behind it are held to it, and a recorder whose clock runs fast sends PAL pictures
+  // a little more often than every 40 ms, so the lag and the queue would grow for as long as
+  // the operator watches. During playback the recorder sends ahead of the pace, and the
+  // arrival says nothing about it.
+  void Measure(Clock::time_point now, Clock::time_point arrival, bool live = false);
 
   // A record that is not video (audio) is never waited for; the group's pacing goes on.
   void SkipWait() { waitMs_ = 0; }
@@ -60,6 +72,9 @@ class FramePacer {
   static float ElapsedMs(Clock::time_point start, Clock::time_point now);
 
  private:
+  // The group's clock runs from `reference`; the wait is what is left of the key frame's hold.
+  void RestartAt(Clock::time_point reference, Clock::time_point now);
+
   uint32_t frameCount_ = 0;
   uint32_t baseStamp_ = 0;
   float expectedMs_ = 0;

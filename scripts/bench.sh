@@ -108,6 +108,9 @@ else
   echo "(skipped: the live path benchmark $live_target is not in this tree yet)" | tee "$logs/live_path.txt"
 fi
 run glass_to_glass "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes"
+# PAL has no margin in its pacing (40 ms, the recorder's own interval): a fast recorder clock
+# is where a delay could build up for good.
+run glass_to_glass_pal "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes" --pal --scenes camera --drifts 1000
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
 run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
 run export "$bin/orvix_export_bench" --seconds "$export_seconds"
@@ -248,27 +251,28 @@ done
 # Glass-to-glass delay per scene and recorder clock: p99 against one frame interval plus one bare
 # decode of the scene, the trend of p50 and of the record queue (first against last minute or
 # fifth of the run), the pacing.
-if [ -s "$logs/glass_to_glass.txt" ]; then
-  for run in $(awk '$1 == "FIGURE" && $2 ~ /^g2g_p99_/ { sub(/^g2g_p99_/, "", $2); print $2 }' "$logs/glass_to_glass.txt"); do
+for glass_to_glass in glass_to_glass glass_to_glass_pal; do
+  [ -s "$logs/$glass_to_glass.txt" ] || continue
+  for run in $(awk '$1 == "FIGURE" && $2 ~ /^g2g_p99_/ { sub(/^g2g_p99_/, "", $2); print $2 }' "$logs/$glass_to_glass.txt"); do
     what="${run//_/ }"
-    v=$(figure glass_to_glass "g2g_p99_$run" 3); p=$(figure glass_to_glass "g2g_p99_$run" 6)
+    v=$(figure "$glass_to_glass" "g2g_p99_$run" 3); p=$(figure "$glass_to_glass" "g2g_p99_$run" 6)
     row "glass to glass $what, p99, ms" "$v" ms "one frame + one bare decode, ms" "$p" "$(ratio "$v" "$p")" \
       "<= 1 frame + 1 decode" "$(verdict "$v" "<=" "$p")"
-    v=$(figure glass_to_glass "g2g_max_$run" 3); p=$(figure glass_to_glass "g2g_max_$run" 6)
+    v=$(figure "$glass_to_glass" "g2g_max_$run" 3); p=$(figure "$glass_to_glass" "g2g_max_$run" 6)
     row "glass to glass $what, max, ms" "$v" ms "p50, ms" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
-    v=$(figure glass_to_glass "g2g_p50_trend_$run" 3); p=$(figure glass_to_glass "g2g_p50_trend_$run" 6)
+    v=$(figure "$glass_to_glass" "g2g_p50_trend_$run" 3); p=$(figure "$glass_to_glass" "g2g_p50_trend_$run" 6)
     row "glass to glass $what, p50 at the end, ms" "$v" ms "p50 at the start, ms" "$p" "$(ratio "$v" "$p")" \
       "no rise (<= start + 5 ms)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 5 }')")"
-    v=$(figure glass_to_glass "g2g_queue_trend_$run" 3); p=$(figure glass_to_glass "g2g_queue_trend_$run" 6)
+    v=$(figure "$glass_to_glass" "g2g_queue_trend_$run" 3); p=$(figure "$glass_to_glass" "g2g_queue_trend_$run" 6)
     row "record queue $what, mean at the end" "$v" count "mean at the start" "$p" "-" \
       "no rise (<= start + 1)" "$(verdict "$v" "<=" "$(awk -v p="$p" 'BEGIN { print p + 1 }')")"
-    v=$(figure glass_to_glass "g2g_queue_max_$run" 3)
+    v=$(figure "$glass_to_glass" "g2g_queue_max_$run" 3)
     row "record queue $what, most records waiting" "$v" count "" "" "-" "(shown)" "-"
-    v=$(figure glass_to_glass "g2g_pacing_p99_$run" 3); p=$(figure glass_to_glass "g2g_pacing_p99_$run" 6)
+    v=$(figure "$glass_to_glass" "g2g_pacing_p99_$run" 3); p=$(figure "$glass_to_glass" "g2g_pacing_p99_$run" 6)
     row "pacing $what, p99, ms" "$v" ms "the recorder's sends, p99, ms" "$p" "$(ratio "$v" "$p")" "<= 2 ms" \
       "$(verdict "$v" "<=" 2)"
   done
-fi
+done
 
 # Waiting for video.
 if [ -s "$logs/viewer.txt" ]; then

@@ -197,13 +197,14 @@ void WriteSamples(std::FILE* out, recorder::Scene scene, double driftPpm, Clock:
   }
 }
 
-RunFigures Run(recorder::Scene scene, double driftPpm, double minutes, std::FILE* samplesOut) {
+RunFigures Run(recorder::Scene scene, bool pal, double driftPpm, double minutes, std::FILE* samplesOut) {
   RunFigures f;
   SendTimes sent;
   recorder::RecorderOptions o;
   o.port = 0;
   o.quiet = true;
   o.scene = scene;
+  o.pal = pal;
   o.clockDriftPpm = driftPpm;
   o.onLiveVideoSent = [&sent](uint32_t stamp, Clock::time_point at) { sent.Sent(stamp, at); };
   recorder::InProcessRecorder recorderServer(o);
@@ -282,7 +283,7 @@ RunFigures Run(recorder::Scene scene, double driftPpm, double minutes, std::FILE
     if (d.at >= end - window) queueLast.push_back(d.records);
   }
   // The recorder sends a frame every frame period of its own clock.
-  const double periodMs = 3003.0 / 90.0 / (1.0 + driftPpm * 1e-6);
+  const double periodMs = o.frameTicks() / 90.0 / (1.0 + driftPpm * 1e-6);
   std::vector<double> pacing;
   const std::vector<Clock::time_point> presented = presenter.Presented();
   for (size_t i = 1; i < presented.size(); ++i) {
@@ -319,10 +320,11 @@ RunFigures Run(recorder::Scene scene, double driftPpm, double minutes, std::FILE
 void PrintUsage() {
   std::printf(
       "usage: orvix_glass_to_glass_bench [--minutes M] [--scenes still,camera] [--drifts 0,1000,-1000]\n"
-      "                                  [--samples FILE]\n"
+      "                                  [--pal] [--samples FILE]\n"
       "  --minutes M   length of each run, minutes (default 10)\n"
       "  --scenes S    the simulator's scenes, comma-separated (default still,camera)\n"
       "  --drifts D    the recorder clock's drifts in ppm, comma-separated (default 0,1000,-1000)\n"
+      "  --pal         PAL 704x576 at 25 pictures a second (default NTSC 704x480)\n"
       "  --samples F   also write every picture's figures to F: scene, drift, time stamp, ms since the\n"
       "                run's start at the paint, ms from the send to the drawing and to the paint\n");
 }
@@ -346,6 +348,7 @@ int main(int argc, char** argv) {
   std::vector<recorder::Scene> scenes = {recorder::Scene::kStill, recorder::Scene::kCamera};
   std::vector<double> drifts = {0, 1000, -1000};
   std::string samplesPath;
+  bool pal = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--minutes" && i + 1 < argc) {
@@ -357,6 +360,8 @@ int main(int argc, char** argv) {
         else if (s == "camera") scenes.push_back(recorder::Scene::kCamera);
         else return PrintUsage(), 2;
       }
+    } else if (a == "--pal") {
+      pal = true;
     } else if (a == "--samples" && i + 1 < argc) {
       samplesPath = argv[++i];
     } else if (a == "--drifts" && i + 1 < argc) {
@@ -377,15 +382,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   av_log_set_level(AV_LOG_ERROR);
 
-  const double frameMs = 3003.0 / 90.0;
-  std::printf("Glass-to-glass delay, live NTSC 704x480, four cameras: from the simulator's send of a picture's\n"
+  const double frameMs = (pal ? 3600.0 : 3003.0) / 90.0;
+  std::printf("Glass-to-glass delay, live %s, four cameras: from the simulator's send of a picture's\n"
               "record to the display window's paint of it; %.1f min per run, figures after the first 3 s.\n"
               "drawn99 = p99 of the part up to the drawing into the display's frame, before the window's paint.\n"
               "pace p99 = |interval between pictures drawn - the frame period| p99; send p99 the same for the\n"
               "simulator's sends of those pictures, the pace the viewer was given.\n"
               "Queue = records waiting in the record queue (sampled every 100 ms); first / last = the first and\n"
               "the last %s of the run.\n\n",
-              minutes, minutes >= 5.15 ? "minute" : "fifth");
+              pal ? "PAL 704x576" : "NTSC 704x480", minutes, minutes >= 5.15 ? "minute" : "fifth");
   std::printf("%-7s %6s %9s %8s %8s %8s %8s %8s %8s  %6s %7s %7s  %8s %8s  %9s %9s\n", "scene", "drift", "pictures", "p50",
               "p99", "drawn99", "max", "p50 1st", "p50 last", "queue", "q 1st", "q last", "pace p99", "send p99", "bare dec", "goal p99");
   struct Row {
@@ -398,6 +403,7 @@ int main(int argc, char** argv) {
   for (const recorder::Scene scene : scenes) {
     recorder::RecorderOptions o;
     o.scene = scene;
+    o.pal = pal;
     Capture capture;
     double bare = -1;
     if (CaptureLive(o, 120, capture)) {
@@ -407,7 +413,7 @@ int main(int argc, char** argv) {
       for (int pass = 0; pass < 3; ++pass) bare = std::min(bare, BareDecodeMs(units, pictures));
     }
     for (const double drift : drifts) {
-      const RunFigures f = Run(scene, drift, minutes, samplesOut);
+      const RunFigures f = Run(scene, pal, drift, minutes, samplesOut);
       rows.push_back({SceneName(scene), drift, f, bare});
       std::printf("%-7s %+6.0f %9zu %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f  %6d %7.2f %7.2f  %8.2f %8.2f  %9.3f %9.2f\n",
                   SceneName(scene), drift, f.pictures, f.p50, f.p99, f.drawnP99, f.max, f.firstP50, f.lastP50,
@@ -423,7 +429,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (const Row& r : rows) {
     char name[64];
-    std::snprintf(name, sizeof name, "%s_%+.0fppm", r.scene.c_str(), r.drift);
+    std::snprintf(name, sizeof name, "%s%s_%+.0fppm", pal ? "pal_" : "", r.scene.c_str(), r.drift);
     std::printf("FIGURE g2g_p99_%s %.2f ms one_frame+bare_decode %.2f\n", name, r.f.p99, frameMs + r.bare);
     std::printf("FIGURE g2g_p50_trend_%s %.2f ms first_p50 %.2f\n", name, r.f.lastP50, r.f.firstP50);
     std::printf("FIGURE g2g_queue_trend_%s %.2f records first_mean %.2f\n", name, r.f.queueLast, r.f.queueFirst);

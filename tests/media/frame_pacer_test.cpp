@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace orvix {
 namespace {
 
@@ -99,34 +103,81 @@ TEST(FramePacer, KeyFrameKeepsTheGroupClockOnlyWhenItWasWaitingForThePacing) {
   }
 }
 
-// Ten minutes of a live NTSC stream whose recorder clock runs fast or slow, shown by a decode
-// thread whose every wait oversleeps (a busy machine) and whose decode takes a millisecond: the
-// time from a record's arrival to its picture must stay within a frame or two, not grow.
+// A live stream of `frames` pictures, one every `periodMs` of the wall clock, shown by a decode
+// thread whose decode takes a millisecond and whose every wait oversleeps by `oversleepMs` (a
+// busy machine). Returns the delay from each record's arrival to its picture. `arrivalShiftMs`
+// moves single records' arrivals (a late key frame).
+struct LiveRun {
+  bool pal = false;
+  double ppm = 0;
+  int oversleepMs = 0;
+  uint32_t frames = 18000;
+  std::function<double(uint32_t)> arrivalShiftMs = [](uint32_t) { return 0.0; };
+  bool live = true;
+};
+
+std::vector<double> DelaysOf(const LiveRun& run) {
+  FramePacer pacer;
+  const Clock::time_point t0{};
+  const uint32_t ticks = run.pal ? 3600 : 3003;
+  const double periodMs = ticks / 90.0 / (1.0 + run.ppm * 1e-6);
+  Clock::time_point free = t0;  // when the decode thread may take the next record
+  std::vector<double> delays;
+  for (uint32_t k = 0; k < run.frames; ++k) {
+    const double arrivalMs = k * periodMs + run.arrivalShiftMs(k);
+    const Clock::time_point arrival = t0 + std::chrono::microseconds(static_cast<int64_t>(arrivalMs * 1000.0));
+    const Clock::time_point start = std::max(free, arrival);
+    if (k % 30 == 0) pacer.KeyFrame(k * ticks);
+    else pacer.Frame(k * ticks, ticks, run.pal);
+    const Clock::time_point shown = start + milliseconds(1);
+    pacer.Measure(shown, arrival, run.live);
+    const uint32_t wait = pacer.waitMs();
+    free = shown + milliseconds(wait + (wait > 0 ? run.oversleepMs : 0));
+    delays.push_back(std::chrono::duration<double, std::milli>(shown - arrival).count());
+  }
+  return delays;
+}
+
+double WorstOf(const std::vector<double>& delays, size_t from, size_t to) {
+  return *std::max_element(delays.begin() + static_cast<std::ptrdiff_t>(from), delays.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// Ten minutes of live NTSC and PAL whose recorder clock runs fast or slow: the time from a
+// record's arrival to its picture must stay within a frame or two, not grow. PAL has no
+// margin: its 40 ms pace is the recorder's own, so a fast recorder clock sends a little more
+// often than the pacing shows.
 TEST(FramePacer, LiveDelayStaysBoundedWithDriftAndOversleepingWaits) {
-  for (const double ppm : {0.0, 1000.0, -1000.0}) {
-    for (const int oversleepMs : {0, 4, 12}) {
-      SCOPED_TRACE(testing::Message() << ppm << " ppm, waits oversleep " << oversleepMs << " ms");
-      FramePacer pacer;
-      const Clock::time_point t0{};
-      const double periodMs = 3003.0 / 90.0 / (1.0 + ppm * 1e-6);
-      Clock::time_point free = t0;  // when the decode thread may take the next record
-      double lastDelayMs = 0, worstLateMs = 0;
-      constexpr uint32_t kFrames = 18000;
-      for (uint32_t k = 0; k < kFrames; ++k) {
-        const Clock::time_point arrival = t0 + std::chrono::microseconds(static_cast<int64_t>(k * periodMs * 1000.0));
-        const Clock::time_point start = std::max(free, arrival);
-        if (k % 30 == 0) pacer.KeyFrame(k * 3003);
-        else pacer.Frame(k * 3003, 3003, false);
-        const Clock::time_point shown = start + milliseconds(1);
-        pacer.Measure(shown, arrival);
-        const uint32_t wait = pacer.waitMs();
-        free = shown + milliseconds(wait + (wait > 0 ? oversleepMs : 0));
-        lastDelayMs = std::chrono::duration<double, std::milli>(shown - arrival).count();
-        if (k >= kFrames - 1800) worstLateMs = std::max(worstLateMs, lastDelayMs);
+  for (const bool pal : {false, true}) {
+    for (const double ppm : {0.0, 1000.0, -1000.0}) {
+      for (const int oversleepMs : {0, 4, 12}) {
+        SCOPED_TRACE(testing::Message() << (pal ? "PAL " : "NTSC ") << ppm << " ppm, waits oversleep " << oversleepMs << " ms");
+        LiveRun run;
+        run.pal = pal;
+        run.ppm = ppm;
+        run.oversleepMs = oversleepMs;
+        const std::vector<double> delays = DelaysOf(run);
+        const double periodMs = (pal ? 40.0 : 33.37) / (1.0 + ppm * 1e-6);
+        EXPECT_LE(WorstOf(delays, delays.size() - 1800, delays.size()), 2 * periodMs + oversleepMs + 1)
+            << "the last minute's longest delay";
       }
-      EXPECT_LE(worstLateMs, 2 * periodMs + oversleepMs + 1) << "the last minute's longest delay";
     }
   }
+}
+
+// A key frame sent 72 ms late, the pictures behind it on time: in live video the delay it left
+// is gone within the next group; during playback the arrivals do not set the pace.
+TEST(FramePacer, LiveDelayLeftByALateKeyFrameEndsWithTheNextGroup) {
+  LiveRun run;
+  run.frames = 300;
+  run.arrivalShiftMs = [](uint32_t k) { return k == 60 ? 72.0 : 0.0; };
+  const std::vector<double> live = DelaysOf(run);
+  EXPECT_GT(WorstOf(live, 61, 90), 60.0) << "the rest of the late key frame's group is held to its clock";
+  // The next key frame and the one picture queued behind it are shown at once; after them the
+  // pictures follow their arrivals.
+  EXPECT_LE(WorstOf(live, 92, 300), 2.0) << "from the next group on, pictures follow their arrival";
+  run.live = false;
+  const std::vector<double> played = DelaysOf(run);
+  EXPECT_GT(WorstOf(played, 91, 120), 60.0) << "playback keeps its clock";
 }
 
 TEST(FramePacer, StampWrapAndStampGoingBack) {
