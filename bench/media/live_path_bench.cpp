@@ -336,6 +336,13 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   gAllocatedBytes = 0;
 
   session.connection().Connect();
+  if (schedule == Schedule::kAhead) {
+    // Records queued ahead are what playback gives (the recorder sends ahead of its pace), and
+    // the pacing reads arrivals only in live video: once the link is up, the stream counts as
+    // played back. Playback's go-aheads stay off, the replaying peer does not wait for them.
+    PumpUntil([&] { return meter.Count() >= 1; }, std::chrono::milliseconds(10000));
+    session.state().streamMode = kStreamSearch;
+  }
   const auto allowed = std::chrono::milliseconds(10000 + static_cast<int64_t>(frames) * c.ticks / 90);
   PumpUntil([&] { return meter.Count() >= frames; }, allowed);
   gCounting = false;
