@@ -52,12 +52,11 @@ class FramePacer {
   // run behind the recorder: the clock restarts at its arrival, and the pictures queued behind
   // it are shown without waiting until they are back in step with their arrivals. Half an
   // interval stays clear of a key frame's decode and of waits that oversleep a little, so an
-  // on-time stream is paced as before. Without that, a
-  // lag once taken on would stay: a late key frame restarts the clock late and the on-time
-  // pictures behind it are held to it, and a recorder whose clock runs fast sends PAL pictures
-  // a little more often than every 40 ms, so the lag and the queue would grow for as long as
-  // the operator watches. During playback the recorder sends ahead of the pace, and the
-  // arrival says nothing about it.
+  // on-time stream is paced as before. Without that, a lag once taken on would stay: a late
+  // key frame restarts the clock late and the on-time pictures behind it are held to it, and
+  // a recorder whose clock runs fast sends PAL pictures a little more often than every 40 ms,
+  // so the lag and the queue would grow for as long as the operator watches. During playback
+  // the recorder sends ahead of the pace, and the arrival says nothing about it.
   void Measure(Clock::time_point now, Clock::time_point arrival, bool live = false);
 
   // A record that is not video (audio) is never waited for; the group's pacing goes on.
