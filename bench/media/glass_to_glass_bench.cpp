@@ -382,7 +382,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   av_log_set_level(AV_LOG_ERROR);
 
-  const double frameMs = (pal ? 3600.0 : 3003.0) / 90.0;
+  recorder::RecorderOptions standard;
+  standard.pal = pal;
+  const double frameMs = standard.frameTicks() / 90.0;
   std::printf("Glass-to-glass delay, live %s, four cameras: from the simulator's send of a picture's\n"
               "record to the display window's paint of it; %.1f min per run, figures after the first 3 s.\n"
               "drawn99 = p99 of the part up to the drawing into the display's frame, before the window's paint.\n"
@@ -401,9 +403,8 @@ int main(int argc, char** argv) {
   };
   std::vector<Row> rows;
   for (const recorder::Scene scene : scenes) {
-    recorder::RecorderOptions o;
+    recorder::RecorderOptions o = standard;
     o.scene = scene;
-    o.pal = pal;
     Capture capture;
     double bare = -1;
     if (CaptureLive(o, 120, capture)) {

@@ -63,7 +63,7 @@ class CommandRequestsTest : public RequestLogTest {
     Texts sent;
     bool goAheadSeen = false;
     for (std::string& text : RequestsBetween(start, end)) {
-      if (text == "ACK acked=198") {
+      if (text == kGoAheadText) {
         if (row.playing || (row.resumes && goAheadSeen)) continue;
         goAheadSeen = true;
       }
@@ -154,7 +154,7 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
          WaitForStillPicture();
          Click(control::kPlay);
        },
-       {"ACK acked=198"}, Span::kLinked, false, true},
+       {kGoAheadText}, Span::kLinked, false, true},
       {"slider released, playing",
        [&] {
          ASSERT_TRUE(WaitForPictures(3));

@@ -335,9 +335,9 @@ TEST_F(DisplayInteractionTest, ShortcutKeysSendWhatTheirButtonsSend) {
   Click(control::kSearchTime);
   ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }, milliseconds(10000)));
   Texts play = RequestsOf([&] { KeyOf(VideoAction::kPlayPause); });
-  // Playback goes on at once: the decode thread's go-ahead at the first key frame may reach the
-  // recorder before the closing fence; it is the stream's, not the key's.
-  std::erase(play, std::string("ACK acked=198"));
+  // Playback goes on at once: the go-ahead at its first key frame may reach the recorder before
+  // the closing fence.
+  std::erase(play, std::string(kGoAheadText));
   ASSERT_EQ(play.size(), 1u);
   EXPECT_EQ(play.front().rfind("REQ_PLAY_START", 0), 0u) << play.front();
   EXPECT_TRUE(view().State().playbackRunning.load());

@@ -74,6 +74,9 @@ inline long CountLines(const std::vector<LogLine>& lines, const std::string& tex
 class RequestLogTest : public ViewerTest {
  protected:
   using Texts = std::vector<std::string>;
+  // The decode thread's go-ahead at a key frame of playback, as the recorder logs it: it comes
+  // from the stream, not from the command that started playback.
+  static constexpr const char* kGoAheadText = "ACK acked=198";
 
   void StartWithLog(recorder::RecorderOptions options = Recorder16()) {
     logPath_ = settingsDir_.filePath("requests.jsonl");
