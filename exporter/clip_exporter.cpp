@@ -46,7 +46,7 @@ ClipExporter::ClipExporter(const Settings& settings) : settings_(settings) {}
 
 ClipExporter::~ClipExporter() { Abandon(); }
 
-void ClipExporter::SetTitles(const std::array<CameraTitle, kTitleCount>& titles) {
+void ClipExporter::SetTitles(const CameraTitles& titles) {
   std::lock_guard guard(lock_);
   if (progress_.pictures == 0) title_ = ExportTitle(titles, settings_.camera);
 }

@@ -62,8 +62,9 @@ class ClipExporter : public FramePresenter {
   ClipExporter(const ClipExporter&) = delete;
   ClipExporter& operator=(const ClipExporter&) = delete;
 
-  // The camera titles of the group, for the file's title; any thread, before the first picture.
-  void SetTitles(const std::array<CameraTitle, kTitleCount>& titles);
+  // The camera titles of the group, for the file's title; any thread. Titles that come after
+  // the first picture is written leave the title as it was.
+  void SetTitles(const CameraTitles& titles) override;
 
   // Pictures are written only once armed: those of the stream before the export's own (the
   // last live pictures) are passed on but never written. Any thread.

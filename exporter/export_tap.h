@@ -33,6 +33,10 @@ class ExportTap : public FramePresenter {
   }
   // The display's block: the exporter reads the frame there before the display takes it over.
   uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
+  void SetTitles(const CameraTitles& titles) override {
+    if (const std::shared_ptr<FramePresenter> e = Current()) e->SetTitles(titles);
+    display_.SetTitles(titles);
+  }
 
  private:
   std::shared_ptr<FramePresenter> Current() {

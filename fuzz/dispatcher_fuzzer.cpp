@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "link/dispatcher.h"
-#include "tools/headless/headless_view.h"
 
 namespace {
 
@@ -23,12 +22,8 @@ struct CountingSender : orvix::RequestSender {
   uint64_t sent = 0;
 };
 
-struct CountingEvents : orvix::DispatcherEvents {
-  void StartKeepAlive() override { ++raised; }
-  void StopProgressIndicator() override { ++raised; }
-  void FramingLost() override { ++raised; }
-  void LoginRefused(const std::string&) override { ++raised; }
-  void RecorderError() override { ++raised; }
+struct CountingEvents : orvix::LinkEventSink {
+  void Report(const orvix::LinkEvent&) override { ++raised; }
   uint64_t raised = 0;
 };
 
@@ -38,8 +33,7 @@ struct Link {
   orvix::AutoResetEvent recordsReady;
   orvix::ParameterSets parameterSets;
   orvix::RecorderClock clock;
-  orvix::ViewState state;
-  orvix::HeadlessView view;
+  orvix::StreamState state;
   CountingSender sender;
   CountingEvents events;
   std::unique_ptr<orvix::Dispatcher> dispatcher;
@@ -54,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // connection before every input.
   static Link f;
   f.bytes.Flush();
-  f.view.ClearRecords();
   f.records.Clear();
-  f.state.Initialise();
+  f.state.channelCount = 0;
+  f.state.frameTicks = orvix::kFrameTicksNtsc;
   f.parameterSets.BeginConnection();
   // A fresh dispatcher: what one input leaves behind (a pending body, the wait for a key
   // frame) must not steer the next.
   f.dispatcher = std::make_unique<orvix::Dispatcher>(orvix::Dispatcher::Parts{
-      f.bytes, f.records, f.recordsReady, f.parameterSets, f.clock, f.state, f.view, f.sender, f.events});
+      f.bytes, f.records, f.recordsReady, f.parameterSets, f.clock, f.state, f.sender, f.events});
   size_t at = 0;
   while (at < size) {
     const size_t piece = 1 + data[at] % 251;

@@ -1,39 +1,29 @@
 #pragma once
-// The life of one connection to the recorder: the Connect and Disconnect commands, the
-// socket's outcome, the start and stop of the receive and decode threads, the keep-alive and
-// progress timers, and the reset that returns everything to idle.
+// The life of one connection to the recorder: its set-up, the socket's connect, the start of
+// the receive and decode threads with the login behind them, and the three steps of the reset
+// that returns everything to idle. The recorder control decides when each runs and puts its
+// pauses between the reset's steps; the connection only does them, and tells what happened as
+// link events.
 //
 // The parts it drives (socket, queues, dispatcher, receive thread) belong to the session that
-// owns this object; the connection owns only its own timers and steps. Everything here runs on
-// the window thread except Send (any thread) and the dispatcher's events and the receive
-// thread's loss report, which are carried over to the window thread.
-//
-// The window thread never waits here. The reset keeps its order and its two pauses (after the
-// decode thread is told to stop, and before the display is reset), but as timed steps the
-// event loop runs through; work that must follow a reset (the failure text, a Connect pressed
-// meanwhile) is queued with WhenIdle and runs once the reset has finished. A pause of zero
-// runs the next step at once. An open message box is cancelled before the receive thread is
-// joined, and every worker wait is bounded, so no join can hang.
+// owns this object. Everything here runs on the window thread except Send and Post (any
+// thread). Events of a connection that has been reset since are dropped: Post stamps each
+// piece of work with the connection it belongs to.
 
 #include <atomic>
-#include <chrono>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <QTimer>
 
 #include "link/decode_worker.h"
 #include "link/dispatcher.h"
+#include "link/link_event.h"
 #include "link/memory_trimmer.h"
 #include "link/receive_thread.h"
 #include "link/recorder_socket.h"
 #include "link/request_sender.h"
-#include "link/timer_service.h"
-#include "link/view_operations.h"
-#include "link/view_state.h"
+#include "link/stream_state.h"
 #include "link/window_work_queue.h"
 #include "wire/auto_reset_event.h"
 #include "wire/byte_queue.h"
@@ -44,13 +34,6 @@ namespace orvix {
 
 class Connection : public RequestSender {
  public:
-  // The reset's pauses: after the decode thread is told to stop, and before the display is
-  // reset. Tests that cycle many connections shorten them.
-  struct Pauses {
-    std::chrono::milliseconds afterDecodeStop{200};
-    std::chrono::milliseconds beforeDisplayReset{800};
-  };
-
   // What the connection drives; all of it outlives the connection.
   struct Parts {
     RecorderSocket& socket;
@@ -60,92 +43,48 @@ class Connection : public RequestSender {
     AutoResetEvent& recordsReady;
     ParameterSets& parameterSets;
     Dispatcher& dispatcher;
-    ViewState& state;
-    ViewOperations& view;
-    TimerService& timers;
+    StreamState& state;
   };
 
-  explicit Connection(const Parts& parts);
-  // Ends a connection still in use at once, without the reset's pauses.
+  // `onEvent` hears the connection's own events (connected, lost), on the window thread.
+  Connection(const Parts& parts, std::function<void(const LinkEvent&)> onEvent);
   ~Connection() override;
 
   void SetDecodeWorker(DecodeWorker* worker) { decodeWorker_ = worker; }
-  void SetPauses(const Pauses& pauses) { pauses_ = pauses; }
-  // Runs at Connect before the socket connects (the audio output's reset).
-  void SetBeforeConnect(std::function<void()> hook) { beforeConnect_ = std::move(hook); }
 
-  // What the link's life tells those who watch over it (the video watchdog, the reconnect),
-  // always on the window thread; any of them may be empty.
-  struct LinkEvents {
-    // The login chain is through and live pictures are due.
-    std::function<void()> ready;
-    // The link failed without the operator asking, and the reset is over ("CONNECTION
-    // FAILURE" is shown); `cause` in words for the log.
-    std::function<void(const std::string& cause)> failed;
-    // The recorder refused the login; its refusal is shown as always.
-    std::function<void()> loginRefused;
-  };
-  void AddLinkEvents(LinkEvents events) { linkEvents_.push_back(std::move(events)); }
+  // The connection's set-up: parameter sets pending, no body pending, the byte queue open,
+  // the channel count and device info forgotten. `liveGroup` is the group the login chain asks
+  // for once the recorder is known.
+  void BeginConnection(uint32_t liveGroup);
+  // Starts connecting. Once connected: the receive thread, then the decode thread, then
+  // REQ_LOGIN with `id` and `password`, and Connected is told. A connect that fails is told as
+  // LinkLost at once rather than leaving the operator waiting.
+  void Open(const std::string& address, uint16_t port, const std::string& id, const std::string& password);
 
-  // Commands (control ids 20 and 21). A Connect during a reset runs once the reset is done.
-  void Connect();
-  void Disconnect();
-  // A window timer's tick, by id.
-  void OnTimer(int id);
-  void StartProgress();
-  void StopProgress();
+  // The reset's steps, in this order. BeginReset: nothing more is acted on, the stream's stop
+  // request (REQ_LIVE_STOP or REQ_PLAY_STOP by the stream's mode) is sent, the socket is shut
+  // and the decode thread stopped; true when it was running (its pause is due).
+  bool BeginReset();
+  // The receive thread joined, the socket closed, the queues cleared and closed, the parameter
+  // sets and the framer forgotten.
+  void StopReceiving();
+  // The reset is over: the allocator's freed memory goes back to the system.
+  void EndReset();
 
   // RequestSender: one whole request, from any thread; it never waits. A send that fails on an
-  // established connection resets it with "CONNECTION FAILURE".
+  // established connection is told as LinkLost.
   bool Send(const Request& request) override;
 
-  // The dispatcher's events, raised on the receive thread and carried to the window thread:
-  // the login was accepted (the keep-alive timer starts), a search was answered (the progress
-  // dots stop), the stream cannot be framed any more (the connection is reset), the login
-  // was refused (the connection is reset, then the refusal's box opens), the recorder sent an
-  // error (a search under way ends with it).
-  void StartKeepAlive();
-  void StopProgressIndicator();
-  void FramingLost();
-  void LoginRefused(const std::string& messageBoxText);
-  void RecorderError();
-  void LoginChainDone();
-
-  // The owner judged the established link dead (it stays silent although data is due): it is
-  // reset with "CONNECTION FAILURE" like any link the recorder lost. Window thread.
-  void GiveUpSilentLink(const std::string& cause);
+  // Runs `work` on the window thread, unless this connection has been reset by then. Any thread.
+  void Post(std::function<void()> work);
 
   bool IsEstablished() const { return socket_.IsConnected(); }
+  // Anything of a connection is open or running: a Connect must reset it first.
+  bool IsInUse() const { return socket_.IsOpen() || HasWorkers() || bytes_.IsOpen(); }
   bool HasWorkers() const { return receiver_.IsRunning() || (decodeWorker_ && decodeWorker_->IsRunning()); }
-  bool IsResetting() const { return resetting_; }
-
-  // Runs `work` on the window thread once no reset is under way: at once when none is, else
-  // when the reset under way has finished, in the order asked.
-  void WhenIdle(std::function<void()> work);
-  // The owner is going away: a connection in use is reset and any reset under way finished
-  // at once, without pauses; work waiting for the reset is dropped. Safe to repeat.
-  void Shutdown();
 
  private:
-  using Step = void (Connection::*)();
-
   void OnConnectCompleted(int error);
-  void OnLinkLost(const RecorderSocket::PumpResult& cause);
-  void StartReset();
-  // The reset's steps, in order.
-  void ResetStopReceiving();
-  void ResetFinish();
-  // Runs `step` after `pause` (at once for a pause of zero, or while finishing now).
-  void After(std::chrono::milliseconds pause, Step step);
-  void RunIdleWork();
-  // The recorder is gone (closed, refused, unframeable, or a send failed); `cause` for the log
-  // and for those watching the link.
-  void FailConnection(const std::string& cause);
-  // A search the recorder answered with an error: the dots stop and the operator can search
-  // again at once (Play and Pause stay off: nothing was found to play).
-  void EndRefusedSearch();
-  // Posts `work` to the window thread, dropped if the connection has been reset meanwhile.
-  void PostForThisConnection(std::function<void()> work);
 
   RecorderSocket& socket_;
   ReceiveThread& receiver_;
@@ -154,29 +93,15 @@ class Connection : public RequestSender {
   AutoResetEvent& recordsReady_;
   ParameterSets& parameterSets_;
   Dispatcher& dispatcher_;
-  ViewState& state_;
-  ViewOperations& view_;
-  TimerService& timers_;
+  StreamState& state_;
   DecodeWorker* decodeWorker_ = nullptr;
-  Pauses pauses_;
-  std::function<void()> beforeConnect_;
-  std::vector<LinkEvents> linkEvents_;
+  std::function<void(const LinkEvent&)> onEvent_;
   std::unique_ptr<WindowWorkQueue> windowWork_;
 
-  std::atomic<uint64_t> generation_{0};  // a queued failure of an old connection is ignored
+  std::atomic<uint64_t> generation_{0};  // work posted for an older connection is dropped
   std::atomic<bool> resetting_{false};
-  QTimer stepTimer_;         // the pause before the reset's next step
-  Step pendingStep_ = nullptr;
-  bool finishingNow_ = false;
-  std::deque<std::function<void()>> idleWork_;
+  std::string loginId_, loginPassword_;  // for REQ_LOGIN once connected; forgotten then
   MemoryTrimmer trimmer_;
-  bool keepAliveMark_ = false;
-  // Set while a search waits for its answer: the search commands start the dots before the
-  // request leaves, and a result, Live, Disconnect and the tick limit stop them. Window
-  // thread only, so an answer is weighed in order with the commands given meanwhile.
-  bool progressMark_ = false;
-  std::u16string progressText_;
-  int progressTicks_ = 0;
 };
 
 }  // namespace orvix

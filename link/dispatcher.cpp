@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/control_ids.h"
 #include "link/link_log.h"
-#include "link/status_texts.h"
 #include "wire/byte_order.h"
 #include "wire/error_codes.h"
 #include "wire/media_record.h"
@@ -14,17 +12,6 @@
 #include "wire/packed_date_time.h"
 
 namespace orvix {
-
-namespace {
-
-std::string FormatRecordedTime(const DateTimeRecord& t) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d \r\n", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
-
-}  // namespace
 
 Dispatcher::Dispatcher(const Parts& parts) : p_(parts), framer_(parts.bytes) {}
 
@@ -36,7 +23,9 @@ bool Dispatcher::Step() {
   switch (framer_.Next(m)) {
     case FrameStep::kMessage: return HandleBody(m.header, m.body, m.length);
     case FrameStep::kHeader: return true;
-    case FrameStep::kLost: p_.events.FramingLost(); return false;
+    case FrameStep::kLost:
+      p_.events.Report(link_event::LinkLost{"the stream could not be framed"});
+      return false;
     case FrameStep::kWaiting:
     case FrameStep::kDiscarded: return false;
   }
@@ -121,13 +110,13 @@ void Dispatcher::HandleStreamInfo(const uint8_t* body, uint32_t n) {
     const uint32_t group = streamInfo_.channelGroup();
     streamGroup_.store(group, std::memory_order_release);
     if (group < 4) {
-      std::array<CameraTitle, kTitleCount> titles;
+      CameraTitles titles;
       for (size_t i = 0; i < kTitleCount; ++i) titles[i] = streamInfo_.title(i);
       {
         std::lock_guard guard(sharedLock_);
         titles_[group] = titles;
       }
-      p_.view.SetChannelTitles(titles);
+      p_.events.Report(link_event::TitlesKnown{group, titles});
     }
   }
   p_.parameterSets.Load(streamInfo_);
@@ -136,30 +125,25 @@ void Dispatcher::HandleStreamInfo(const uint8_t* body, uint32_t n) {
 void Dispatcher::HandleAck(uint16_t ackedId) {
   if (ackedId == REQ_LOGIN) {
     loginAccepted_ = true;
-    p_.events.StartKeepAlive();
-    p_.view.SetStatusText(status::kConnectionSuccess);
+    p_.events.Report(link_event::LoginAccepted{});
     p_.sender.Send(BuildEmptyRequest(REQ_TIME_INFO));
   }
 }
 
 void Dispatcher::HandleNak(uint16_t refusedId) {
   if (refusedId == REQ_LOGIN) {
-    // A refused login leaves nothing to do on this link; a recorder that serves one client
-    // at a time would turn every other client away while it stayed open.
-    p_.view.SetStatusText(status::kConnectionFailure);
-    p_.events.LoginRefused({});
+    p_.events.Report(link_event::LoginRefused{std::nullopt});
   }
-  if (refusedId == REQ_PLAY_START) p_.view.SetStatusText(status::kSearchStreamError);
+  if (refusedId == REQ_PLAY_START) p_.events.Report(link_event::PlayRefused{});
 }
 
 void Dispatcher::HandleDeviceInfo(const uint8_t* body) {
   std::memcpy(deviceInfo_, body, sizeof deviceInfo_);
   const DeviceInfo info = ParseDeviceInfo(deviceInfo_);
   p_.state.channelCount = static_cast<uint16_t>(info.channelCount);
-  p_.view.EnableChannelButtons(info.channelCount);
   p_.state.frameTicks = info.isPal() ? kFrameTicksPal : kFrameTicksNtsc;
-  p_.sender.Send(BuildLiveStartRequest(0));
-  p_.events.LoginChainDone();
+  p_.sender.Send(BuildLiveStartRequest(static_cast<int>(liveGroup_)));
+  p_.events.Report(link_event::DeviceKnown{info.channelCount, info.isPal()});
 }
 
 void Dispatcher::HandleRecordRange(const uint8_t* body) {
@@ -169,18 +153,7 @@ void Dispatcher::HandleRecordRange(const uint8_t* body) {
     std::memcpy(recordRange_, body, sizeof recordRange_);
     range = ParseRecordRange(recordRange_);
   }
-  DateTimeRecord first{}, last{};
-  UnpackDateTime(range.firstDate, range.firstTime, first);
-  UnpackDateTime(range.lastDate, range.lastTime, last);
-  first = p_.clock.ToShownTime(first);
-  last = p_.clock.ToShownTime(last);
-  if (p_.state.searchPositionDate == 0 && p_.state.searchPositionTime == 0) {
-    p_.state.searchPositionDate = range.firstDate;
-    p_.state.searchPositionTime = range.firstTime;
-    p_.view.FillDateEdits(range.firstDate, range.firstTime);
-  }
-  p_.view.SetControlText(control::kRecordedStartText, FormatRecordedTime(first));
-  p_.view.SetControlText(control::kRecordedEndText, FormatRecordedTime(last));
+  p_.events.Report(link_event::RecordRangeKnown{range});
 }
 
 void Dispatcher::HandleSearchResult(const uint8_t* body) {
@@ -190,14 +163,7 @@ void Dispatcher::HandleSearchResult(const uint8_t* body) {
     std::memcpy(searchResult_, body, sizeof searchResult_);
     found = ParseSearchResult(searchResult_);
   }
-  p_.view.FillDateEdits(found.date, found.time);
-  p_.state.searchPositionReady = 1;
-  p_.view.SetSliderActive(true);
-  for (int id : {control::kPlay, control::kPause, control::kTimeUp, control::kTimeDown, control::kSearchTime}) {
-    p_.view.EnableControl(id, true);
-  }
-  p_.events.StopProgressIndicator();
-  p_.view.SetStatusText(status::kSuccess);
+  p_.events.Report(link_event::SearchFound{found});
 }
 
 void Dispatcher::HandleError(const uint8_t* body, uint32_t n) {
@@ -205,17 +171,10 @@ void Dispatcher::HandleError(const uint8_t* body, uint32_t n) {
   // ones count as zero, so an empty body shows the recorder's unknown error.
   std::memset(errorArea_, 0, sizeof errorArea_);
   std::memcpy(errorArea_, body, std::min<size_t>(n, sizeof errorArea_));
-  const char* text = ErrorCodeText(ReadU16LE(errorArea_));
-  p_.view.SetStatusText(text);
-  if (!loginAccepted_) {
-    // The recorder refused the login. Its box is opened once the link is reset, not here:
-    // the reset would close a box this thread waits on.
-    p_.events.LoginRefused(text);
-    return;
-  }
-  // Raised before the box: the box waits for the operator, the search controls must not.
-  p_.events.RecorderError();
-  p_.view.ShowMessageBox(text);
+  const uint16_t code = ReadU16LE(errorArea_);
+  // Before the login was accepted an error is the recorder refusing it.
+  if (!loginAccepted_) p_.events.Report(link_event::LoginRefused{code});
+  else p_.events.Report(link_event::RecorderError{code});
 }
 
 void Dispatcher::HandleTimeInfo(const uint8_t* body, uint32_t n) {
@@ -242,9 +201,9 @@ SearchResult Dispatcher::LastSearchResult() const {
   return ParseSearchResult(searchResult_);
 }
 
-std::array<CameraTitle, kTitleCount> Dispatcher::TitlesOfGroup(uint32_t group) const {
+CameraTitles Dispatcher::TitlesOfGroup(uint32_t group) const {
   std::lock_guard guard(sharedLock_);
-  return group < 4 ? titles_[group] : std::array<CameraTitle, kTitleCount>{};
+  return group < 4 ? titles_[group] : CameraTitles{};
 }
 
 }  // namespace orvix

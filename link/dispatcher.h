@@ -2,7 +2,7 @@
 // The response dispatcher: the receive thread's dispatch step. Its framer cuts messages out of
 // the byte queue; the dispatcher reacts to each: it queues whole media records for the decode
 // thread, keeps the stream's time and camera titles, answers the recorder's login sequence
-// with the next request and shows outcomes in the status text.
+// with the next request and reports what the recorder answered as link events.
 //
 // One step does at most one unit of work (one header or one body) and says whether it made
 // progress; the receive thread waits for the socket only when it did not. Everything here runs
@@ -11,17 +11,15 @@
 
 #include <array>
 #include <atomic>
-
-#include "wire/stream_statistics.h"
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "link/link_event.h"
 #include "link/message_framer.h"
 #include "link/request_sender.h"
-#include "link/view_operations.h"
-#include "link/view_state.h"
+#include "link/stream_state.h"
 #include "wire/auto_reset_event.h"
 #include "wire/date_time_record.h"
 #include "wire/parameter_sets.h"
@@ -29,31 +27,9 @@
 #include "wire/recorder_clock.h"
 #include "wire/response_bodies.h"
 #include "wire/stream_info_record.h"
+#include "wire/stream_statistics.h"
 
 namespace orvix {
-
-// What the dispatcher asks of the connection that owns it (carried out on the window thread).
-class DispatcherEvents {
- public:
-  virtual ~DispatcherEvents() = default;
-  // The ACK of the login: (re)start the 30 s keep-alive timer.
-  virtual void StartKeepAlive() = 0;
-  // A search result arrived: the progress dots stop.
-  virtual void StopProgressIndicator() = 0;
-  // A header announced a body that can never be taken: the connection cannot be framed
-  // any more and is reset.
-  virtual void FramingLost() = 0;
-  // The recorder refused the login (an error before the login was accepted, or a NAK of the
-  // login): the link is given up and reset. `messageBoxText` is shown once the reset is over,
-  // so the reset cannot close it; empty for a refusal that shows no box.
-  virtual void LoginRefused(const std::string& messageBoxText) = 0;
-  // A recorder error arrived on a logged-in link. If a search is under way it answers that
-  // search: the search ends and its controls come back before the error's message box opens.
-  virtual void RecorderError() = 0;
-  // The login chain is through: the recorder was asked for live group 0, so pictures are due
-  // from here on.
-  virtual void LoginChainDone() {}
-};
 
 class Dispatcher {
  public:
@@ -63,21 +39,22 @@ class Dispatcher {
     AutoResetEvent& recordsReady;
     ParameterSets& parameterSets;
     RecorderClock& clock;
-    ViewState& state;
-    ViewOperations& view;
+    StreamState& state;
     RequestSender& sender;
-    DispatcherEvents& events;
+    LinkEventSink& events;
   };
 
   explicit Dispatcher(const Parts& parts);
   // Where the received and dropped records are counted; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
 
-  // Connection set-up: no body pending, pending header zeroed, the login not yet accepted.
-  void BeginConnection() {
+  // Connection set-up: no body pending, pending header zeroed, the login not yet accepted;
+  // `liveGroup` is the group the login chain asks for once the recorder is known.
+  void BeginConnection(uint32_t liveGroup = 0) {
     framer_.BeginConnection();
     loginAccepted_ = false;
     acting_ = true;
+    liveGroup_ = liveGroup < 4 ? liveGroup : 0;
   }
   // The connection's reset has begun (window thread, before the stop request leaves): what
   // still arrives, the recorder's answer to the stop request among it, is left unread, as on
@@ -99,11 +76,11 @@ class Dispatcher {
 
   // For the decode thread: the date and time of the last stream-info record.
   DateTimeRecord StreamTime() const;
-  // For the Play command: the last search result.
+  // The last search result (its echo words go back in REQ_PLAY_START).
   SearchResult LastSearchResult() const;
   // For the position slider: the first and last recording of the last record range.
   RecordRange LastRecordRange() const;
-  std::array<CameraTitle, kTitleCount> TitlesOfGroup(uint32_t group) const;
+  CameraTitles TitlesOfGroup(uint32_t group) const;
   // The channel group of the last stream-info record, for any thread; kNoStreamGroup before
   // the first. The record itself is the receive thread's alone.
   static constexpr uint32_t kNoStreamGroup = 0xFFFFFFFF;
@@ -127,6 +104,7 @@ class Dispatcher {
   // Set by the ACK of the login: until then an error is the recorder refusing the login.
   bool loginAccepted_ = false;
   std::atomic<bool> acting_{true};
+  uint32_t liveGroup_ = 0;  // set before the receive thread starts
   StreamStatistics* statistics_ = nullptr;
 
   uint8_t deviceInfo_[kDeviceInfoBodySize] = {};
@@ -139,7 +117,7 @@ class Dispatcher {
   mutable std::mutex sharedLock_;  // the stream time, record range, search result and titles
   DateTimeRecord streamTime_{};
   uint8_t searchResult_[kSearchResultBodySize] = {};
-  std::array<std::array<CameraTitle, kTitleCount>, 4> titles_{};
+  std::array<CameraTitles, 4> titles_{};
 };
 
 }  // namespace orvix

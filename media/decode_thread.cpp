@@ -35,7 +35,7 @@ DecodeThread::~DecodeThread() { Stop(); }
 
 void DecodeThread::Start() {
   Stop();
-  lastProblem_.clear();
+  lastProblem_.reset();
   running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
@@ -51,10 +51,12 @@ DecodeThread::Counts DecodeThread::Totals() const {
   return {records_.load(), keyFrames_.load(), bytes_.load(), pictures_.load(), audioRecords_.load(), goAheads_.load()};
 }
 
-void DecodeThread::Report(const std::string& problem) {
+void DecodeThread::Report(DecodeProblem problem) {
   if (problem == lastProblem_) return;
   lastProblem_ = problem;
-  qCWarning(lcMedia) << "decode thread:" << problem.c_str();
+  qCWarning(lcMedia) << "decode thread:"
+                     << (problem == DecodeProblem::kNoDecoder ? "no video decoder: records are dropped"
+                                                              : "a picture larger than the display's frame is dropped");
   if (report_) report_(problem);
 }
 
@@ -145,7 +147,7 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
   }
 
   if (!decoder_) {
-    Report(kNoDecoderText);  // records are dropped rather than handed to a missing decoder
+    Report(DecodeProblem::kNoDecoder);  // records are dropped rather than handed to a missing decoder
     streamLength = 0;
   }
   const uint8_t* p = decodeBuffer_.get();
@@ -184,7 +186,7 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   if (!picture.luma) return;
   const int width = static_cast<int>(rememberedWidth_), height = static_cast<int>(rememberedHeight_);
   if (width > kMaxPictureWidth || height > kMaxPictureHeight) {
-    Report("PICTURE TOO LARGE");
+    Report(DecodeProblem::kPictureTooLarge);
     return;
   }
   const YuvPlanes planes{picture.luma, picture.cb, picture.cr};

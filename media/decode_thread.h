@@ -17,12 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "link/decode_worker.h"
 #include "link/request_sender.h"
-#include "link/view_state.h"
+#include "link/stream_state.h"
 #include "wire/auto_reset_event.h"
 #include "wire/record_queue.h"
 #include "wire/stream_statistics.h"
@@ -38,6 +39,10 @@
 
 namespace orvix {
 
+// What keeps pictures from being shown: no video decoder could be made (records are dropped),
+// or a picture is larger than the display's frame.
+enum class DecodeProblem { kNoDecoder, kPictureTooLarge };
+
 class DecodeThread : public DecodeWorker {
  public:
   static constexpr size_t kRecordBufferSize = 1048576;
@@ -51,7 +56,7 @@ class DecodeThread : public DecodeWorker {
   struct Inputs {
     RecordQueue& records;
     AutoResetEvent& event;
-    ViewState& state;
+    StreamState& state;
     ParameterSets& parameterSets;
     RecorderClock& clock;
     RequestSender& sender;
@@ -68,9 +73,9 @@ class DecodeThread : public DecodeWorker {
   void SetAudioHandler(std::function<void(const uint8_t* payload, uint32_t length)> handler) {
     audioHandler_ = std::move(handler);
   }
-  // Told once when something keeps pictures from being shown (no decoder, picture too big);
-  // each such problem also goes once to the media log.
-  void SetProblemReporter(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+  // Told once a connection when something keeps pictures from being shown; each such problem
+  // also goes once to the media log. On this thread.
+  void SetProblemReporter(std::function<void(DecodeProblem)> report) { report_ = std::move(report); }
   // Where decode times and arrival-to-screen delays are added up; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
 
@@ -93,9 +98,6 @@ class DecodeThread : public DecodeWorker {
   };
   Counts Totals() const;
 
-  // The text reported when no decoder could be created.
-  static constexpr const char* kNoDecoderText = "VIDEO DECODER FAILURE";
-
  private:
   void Run();
   void CreateDecoder();
@@ -103,12 +105,12 @@ class DecodeThread : public DecodeWorker {
   void DecodeRecord(const uint8_t* record, uint32_t length);
   void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
   void HandlePicture(const DecodedPicture& picture);
-  void Report(const std::string& problem);
+  void Report(DecodeProblem problem);
   bool Running() const { return running_.load(std::memory_order_relaxed); }
 
   RecordQueue& queue_;
   AutoResetEvent& event_;
-  ViewState& state_;
+  StreamState& state_;
   ParameterSets& parameterSets_;
   RecorderClock& clock_;
   RequestSender& sender_;
@@ -118,7 +120,7 @@ class DecodeThread : public DecodeWorker {
   StreamStatistics* statistics_ = nullptr;
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
-  std::function<void(const std::string&)> report_;
+  std::function<void(DecodeProblem)> report_;
   bool decodes_ = false;  // false: the thread only counts
 
   std::unique_ptr<uint8_t[]> recordBuffer_;
@@ -131,7 +133,7 @@ class DecodeThread : public DecodeWorker {
   InBandParameterSets inBandSets_;  // in front of key frames in place of the connection's
   FramePacer pacer_;
   PaceLag lag_;
-  std::string lastProblem_;
+  std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};

@@ -14,6 +14,10 @@ class DisplayPresenter : public FramePresenter {
     if (mask != 0) display_.Draw(mask);
   }
   uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
+  // The display guards its own titles, so they are set from the receive thread directly.
+  void SetTitles(const CameraTitles& titles) override {
+    for (size_t i = 0; i < titles.size(); ++i) display_.SetTitle(static_cast<int>(i), titles[i].data());
+  }
 
  private:
   DisplayManager& display_;

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wire/date_time_record.h"
 #include "render/composed_frame.h"
+#include "wire/date_time_record.h"
+#include "wire/stream_info_record.h"
 
 namespace orvix {
 
@@ -30,6 +31,10 @@ class FramePresenter {
     (void)bytes;
     return nullptr;
   }
+  // The titles of the group's four cameras, as the recorder names them in its stream-info
+  // records; on the receive thread, whenever they come. A presenter that draws no titles
+  // ignores them.
+  virtual void SetTitles(const CameraTitles& titles) { (void)titles; }
 };
 
 }  // namespace orvix

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of the viewer from the real program: builds it, runs it on a
-# virtual X display against the recorder simulator, operates it with xdotool and saves the
-# window as docs/viewer-live-2x2.png, docs/viewer-live-1up.png, docs/viewer-zoomed.png,
-# docs/viewer-shortcuts.png and docs/viewer-playback.png.
+# virtual X display against the recorder simulator showing its camera scene (what operators
+# see, not the still scene's flat colours), operates it with xdotool and saves the window as
+# docs/viewer-live-2x2.png, docs/viewer-live-1up.png, docs/viewer-zoomed.png,
+# docs/viewer-shortcuts.png, docs/viewer-statistics.png and docs/viewer-playback.png; then
+# orvix-snap's pictures docs/live-2x2.png and docs/live-1up.png.
 #
 #   bash scripts/screenshots.sh            # builds Release into build/ (ORVIX_BUILD_DIR to change)
 set -euo pipefail
@@ -12,7 +14,7 @@ build=${ORVIX_BUILD_DIR:-build}
 if [ "${1:-}" != "--on-display" ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build" -j"$(nproc)" --target orvix orvix-recorder
+  cmake --build "$build" -j"$(nproc)" --target orvix orvix-recorder orvix-snap
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
 fi
 
@@ -22,7 +24,7 @@ fi
 driver_session_start
 export QT_QPA_PLATFORM=xcb ORVIX_QUIET=1
 
-driver_start_recorder "$build/bin/orvix-recorder" "$work/recorder.log"
+driver_start_recorder "$build/bin/orvix-recorder" "$work/recorder.log" --scene camera
 driver_program_folder "$build/bin" "$work/program"
 driver_write_settings "$work/program/info.ini" "$RECORDER_PORT"
 "$work/program/orvix" >"$work/viewer.log" 2>&1 &
@@ -59,6 +61,11 @@ xdotool mousemove --sync $((WIN_X + 440)) $((WIN_Y + 40)) key F1
 sleep 1
 save viewer-shortcuts.png
 xdotool key F1
+# The stream statistics over the video (Ctrl+I), once they have a second to count.
+xdotool key ctrl+i
+sleep 2.5
+save viewer-statistics.png
+xdotool key ctrl+i
 
 driver_click "${RECT_SEARCH[@]}"
 sleep 1
@@ -71,3 +78,15 @@ save viewer-playback.png
 driver_click "${RECT_EXIT[@]}"
 driver_wait_exit "$viewer_pid" 5 || driver_fail "the viewer did not end after Exit"
 viewer_pid=""
+
+# orvix-snap's own pictures: the group of channel 5, and camera 3 alone.
+# snap NAME [orvix-snap options]: its picture as docs/NAME.
+snap() {
+  local name=$1
+  shift
+  ORVIX_PASSWORD=1234 "$build/bin/orvix-snap" 127.0.0.1 "$RECORDER_PORT" --user admin "$@" --out "$work/snap.png"
+  convert "$work/snap.png" -strip +dither -colors 256 -define png:compression-level=9 "docs/$name"
+  echo "docs/$name: $(stat -c %s "docs/$name") bytes"
+}
+snap live-2x2.png --layout 2 --channel 5 --frames 60
+snap live-1up.png --layout 1 --channel 3 --frames 60

@@ -1,35 +1,33 @@
 #pragma once
 // Session: one connection's whole pipeline, owned and wired in one place. It holds the byte and
 // record queues, the recorder clock, the parameter sets, the socket, the dispatcher and its
-// receive thread, the decode thread, the audio player and the connection that drives their
-// life, and connects them: the dispatcher queues records for the decode thread and sends its
-// requests through the connection, the decode thread hands pictures to the presenter and sound
-// to the audio player, the window timers tick the connection. The viewer, every command-line
-// tool, the tests and the benchmarks build their link from this one object.
-//
-// The form's side stays outside: the session acts on it only through the view operations it is
-// given, and keeps the view state that the form's commands set and the workers read.
+// receive thread, the decode thread, the audio player, the connection that drives their life
+// and the recorder control that gives every command; and it connects them: the dispatcher
+// queues records for the decode thread and sends its requests through the connection, the
+// decode thread hands pictures to the presenter and sound to the audio player, the link's
+// events and the decode thread's problems reach the control on the window thread, and the
+// window timers tick the control. The viewer, every command-line tool, the tests and the
+// benchmarks build their link from this one object and drive it through its control.
 //
 // Lives on the window thread (the thread whose event loop runs its timers and queued calls),
 // from before the first Connect to after the last reset; its destructor ends a connection still
 // in use at once. Requests may be sent from any thread.
 
-#include <chrono>
 #include <memory>
 
 #include "link/connection.h"
 #include "link/dispatcher.h"
+#include "link/link_event.h"
 #include "link/receive_thread.h"
-#include "link/reconnector.h"
 #include "link/recorder_socket.h"
 #include "link/request_sender.h"
-#include "link/timer_service.h"
-#include "link/view_operations.h"
-#include "link/view_state.h"
+#include "link/stream_state.h"
 #include "media/audio_device.h"
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
 #include "media/frame_presenter.h"
+#include "session/recorder_control.h"
+#include "session/timer_service.h"
 #include "wire/auto_reset_event.h"
 #include "wire/byte_queue.h"
 #include "wire/parameter_sets.h"
@@ -39,10 +37,10 @@
 
 namespace orvix {
 
-class Session final : public RequestSender, private DispatcherEvents {
+class Session final : public RequestSender, private LinkEventSink {
  public:
   struct Options {
-    // Where decoded pictures go; none: they are decoded and dropped.
+    // Where decoded pictures (and the camera titles) go; none: pictures are decoded and dropped.
     FramePresenter* presenter = nullptr;
     // false: the decode thread only counts the records it takes (tools that need no picture).
     bool decodePictures = true;
@@ -50,12 +48,12 @@ class Session final : public RequestSender, private DispatcherEvents {
     AudioDevice* audioDevice = nullptr;
     // The window timers; none: real timers on this thread's event loop.
     TimerService* timers = nullptr;
-    Connection::Pauses pauses{};
+    RecorderControl::Pauses pauses{};
     // Retries of a link lost without the operator asking; off by default.
     Reconnector::Options reconnect{};
   };
 
-  Session(ViewOperations& view, const Options& options);
+  explicit Session(const Options& options);
   ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -63,9 +61,9 @@ class Session final : public RequestSender, private DispatcherEvents {
   // RequestSender: one whole request through the connection, from any thread; never waits.
   bool Send(const Request& request) override;
 
-  ViewState& state() { return state_; }
+  RecorderControl& control() { return control_; }
+  StreamState& state() { return state_; }
   Connection& connection() { return connection_; }
-  Reconnector& reconnector() { return reconnector_; }
   const Dispatcher& dispatcher() const { return dispatcher_; }
   DecodeThread& decoder() { return decoder_; }
   AudioPlayer& audio() { return audio_; }
@@ -77,16 +75,12 @@ class Session final : public RequestSender, private DispatcherEvents {
   const StreamStatistics& statistics() const { return statistics_; }
 
  private:
-  // DispatcherEvents: the dispatcher's asks, passed to the connection.
-  void StartKeepAlive() override { connection_.StartKeepAlive(); }
-  void StopProgressIndicator() override { connection_.StopProgressIndicator(); }
-  void FramingLost() override { connection_.FramingLost(); }
-  void LoginRefused(const std::string& messageBoxText) override { connection_.LoginRefused(messageBoxText); }
-  void RecorderError() override { connection_.RecorderError(); }
-  void LoginChainDone() override { connection_.LoginChainDone(); }
+  // LinkEventSink: the dispatcher's events, on the receive thread. The titles go straight to
+  // the presenter, as the pictures do; every event then goes on to the control.
+  void Report(const LinkEvent& event) override;
 
-  ViewOperations& view_;
-  ViewState state_;
+  FramePresenter* presenter_;
+  StreamState state_;
   RecorderClock clock_;
   StreamStatistics statistics_;
   ParameterSets parameterSets_;
@@ -103,8 +97,8 @@ class Session final : public RequestSender, private DispatcherEvents {
   DecodeThread decoder_;
   // Last but one, so it goes first but one, while everything it drives still exists.
   Connection connection_;
-  // Watches the connection, so it goes before it.
-  Reconnector reconnector_;
+  // Gives the commands over the connection, so it goes before it.
+  RecorderControl control_;
 };
 
 }  // namespace orvix

@@ -113,7 +113,7 @@ void DisplayInteraction::RunAction(VideoAction action) {
   switch (action) {
     case VideoAction::kNone: return;
     case VideoAction::kPlayPause:
-      if (view_.State().playbackRunning.load() && Click(control::kPause)) return;
+      if (view_.control().PlaybackRunning() && Click(control::kPause)) return;
       Click(control::kPlay);
       return;
     case VideoAction::kFullScreen: return fullScreen_ ? LeaveFullScreen() : EnterFullScreen();
@@ -127,8 +127,8 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kSnapshotCamera: return SaveCameraSnapshot();
     case VideoAction::kHelp: return ToggleHelp();
     case VideoAction::kStatistics: return view_.ToggleStatistics();
-    case VideoAction::kExport: return view_.StartExport();
-    case VideoAction::kRecordLive: return view_.ToggleLiveRecording();
+    case VideoAction::kExport: return view_.exports().StartExport();
+    case VideoAction::kRecordLive: return view_.exports().ToggleLiveRecording();
   }
 }
 
@@ -138,7 +138,7 @@ int DisplayInteraction::ChannelAt(QPoint at) const {
 }
 
 int DisplayInteraction::CameraNumber(int channel) const {
-  return static_cast<int>(view_.State().channelGroup.load() % 4) * 4 + channel + 1;
+  return static_cast<int>(view_.control().channelGroup() % 4) * 4 + channel + 1;
 }
 
 void DisplayInteraction::DoubleClickAt(QPoint at) {

@@ -1,11 +1,9 @@
 #pragma once
 // The form's controls: their ids, the skin index that places each, and the pictures of the
-// skinned buttons. The ids the link acts on live in link/control_ids.h; the rest are here.
+// skinned buttons.
 
 #include <array>
 #include <string_view>
-
-#include "link/control_ids.h"
 
 namespace orvix::control {
 
@@ -14,11 +12,22 @@ inline constexpr int kLastChannel = 16;
 inline constexpr int kExit = 17;
 inline constexpr int kSplit1 = 18;
 inline constexpr int kSplit4 = 19;
+inline constexpr int kConnect = 20;
+inline constexpr int kDisconnect = 21;
 inline constexpr int kFreeze = 22;
 inline constexpr int kUnfreeze = 23;
 inline constexpr int kSearch = 24;
 inline constexpr int kLive = 25;
+inline constexpr int kPlay = 26;
+inline constexpr int kPause = 27;
+inline constexpr int kTimeUp = 28;
+inline constexpr int kTimeDown = 29;
+inline constexpr int kSearchTime = 30;
 inline constexpr int kSlider = 31;
+inline constexpr int kAddressEdit = 1001;
+inline constexpr int kPortEdit = 1002;
+inline constexpr int kIdEdit = 1003;
+inline constexpr int kPasswordEdit = 1004;
 inline constexpr int kYearEdit = 1015;
 inline constexpr int kMonthEdit = 1016;
 inline constexpr int kDayEdit = 1017;
@@ -26,6 +35,9 @@ inline constexpr int kHourEdit = 1018;
 inline constexpr int kMinuteEdit = 1019;
 inline constexpr int kSecondEdit = 1020;
 inline constexpr int kAudioCheck = 1021;
+inline constexpr int kStatusText = 1022;
+inline constexpr int kRecordedEndText = 1023;
+inline constexpr int kRecordedStartText = 1024;
 
 }  // namespace orvix::control
 

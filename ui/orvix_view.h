@@ -1,16 +1,14 @@
 #pragma once
 // OrvixView: the program's only window with content. It owns, for the whole run, the display,
-// the sound device and the session (the connection's whole pipeline), places the skinned
-// controls at their skin rectangles and runs every command of the form. Workers reach it only
-// through WidgetViewOperations, which carries their calls over to the window thread.
+// the sound device and the session (the connection's whole pipeline and its recorder control),
+// places the skinned controls at their skin rectangles and maps between them and the control:
+// a click or a key becomes a command on the control, and each outcome the control tells becomes
+// the form's exact texts, enabled states, labels and boxes.
 //
-// The form is in live mode or search mode; which controls are enabled in each, and which
-// requests each command sends, follow the recorder's expectations exactly. Window thread only.
-//
-// The window thread never waits: the pause after the live stream stops on entering search, the
-// pause before the window closes on Exit and the connection's reset run as timed steps. A
-// command given while one of them is under way waits for it and then runs, in order, as it
-// would have after a form that was busy until then.
+// The form is in live mode or search mode; which controls are enabled in each follows the
+// recorder's expectations exactly; which requests each command sends is the control's business.
+// Window thread only. A command given while one of the control's timed steps is under way (the
+// reset, entering search, Exit) waits for it and then runs, in order.
 
 #include <QCheckBox>
 #include <QImage>
@@ -18,20 +16,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QString>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <array>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <vector>
 
-#include "exporter/clip_exporter.h"
 #include "exporter/export_tap.h"
 #include "media/audio_device.h"
 #include "media/display_presenter.h"
@@ -40,14 +35,13 @@
 #include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
 #include "ui/display_interaction.h"
-#include "ui/export_dialog.h"
+#include "ui/form_export.h"
 #include "ui/form_picture.h"
 #include "ui/search_date_check.h"
 #include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
 #include "ui/video_watchdog.h"
-#include "ui/widget_view_operations.h"
 #include "wire/date_time_record.h"
 
 namespace orvix {
@@ -59,9 +53,8 @@ class OrvixView : public QWidget {
     QString settingsFile;    // "" = info.ini in the program's folder
     bool openAudio = true;   // tests run without a sound device either way
     AudioDevice* audioDevice = nullptr;  // null: the machine's sound output
-    Connection::Pauses pauses{};
-    std::chrono::milliseconds searchPause{800};  // after REQ_LIVE_STOP when entering search
-    std::chrono::milliseconds exitPause{300};
+    // The control's timed steps: the reset's two pauses, entering search, Exit.
+    RecorderControl::Pauses pauses{};
     // Reconnect on whatever info.ini says (--reconnect).
     bool reconnect = false;
     // The clock the video watchdog and the reconnect's back-off read; none: the steady clock.
@@ -89,35 +82,26 @@ class OrvixView : public QWidget {
   void OnSliderReleased(int position);
   void OnDebugKey();
 
-  // Operations the link and the decode thread ask for (window thread).
-  void EnableChannelButtons(uint32_t count);
-  void LockChannelGroup(uint32_t group);
-  void ApplyLiveModeControls();
-  void ApplySearchModeControls();
-  void FillDateEdits(uint32_t packedDate, uint32_t packedTime);
-  void SetSliderActive(bool active);
-  void ShowModeLabel(const QString& text);
-  void ShowLeftStateLabel(const QString& text, bool active);
-  void ShowRightStateLabel(const QString& text, bool active);
-  void ClearStateLabels();
-  void DisableDateEntry();
-  void ShowRecordedTimeLabels();
-  void DrawProgress(const QString& dots);
-  void EraseProgress();
-
   // For the shell, the tools and the tests.
   QWidget* Control(int id) const;
   Session& session() { return session_; }
-  ViewState& State() { return session_.state(); }
+  RecorderControl& control() { return control_; }
+  StreamState& State() { return session_.state(); }
   DisplayManager& display() { return display_; }
-  WidgetViewOperations& operations() { return operations_; }
+  FormExport& exports() { return *exports_; }
   QImage FormSnapshot() const { return form_.Snapshot(); }
+  // The texts of the message boxes open now.
+  std::vector<QString> OpenMessageBoxes() const;
   // The operator's work on the video itself (null until InitialUpdate placed the display).
   DisplayInteraction* interaction() const { return interaction_.get(); }
   // Stops the connection and its threads at once (the window is going away); safe to repeat.
   void Shutdown();
   // True while a timed step (entering search, Exit, the connection's reset) is under way.
-  bool IsBusy() const;
+  bool IsBusy() const { return control_.IsBusy(); }
+  // True from the moment search mode's controls are shown until live mode's are.
+  bool SearchModeShown() const { return searchModeShown_; }
+  // The moment the video shows, else the one typed in the date edits (shown time).
+  DateTimeRecord ShownMoment();
   // The video watchdog: whether it shows "NO VIDEO" now, and one look at once (the tick's).
   bool NoVideoShown() const { return watchdog_.fired(); }
   // With reconnect on, a link that shows no picture for this long while pictures are due is
@@ -128,26 +112,11 @@ class OrvixView : public QWidget {
   void ToggleStatistics();
   bool StatisticsShown() const { return statisticsTimer_.isActive(); }
 
-  // Video export. In search mode, "Export..." (Ctrl+E) asks for the span, the cameras and the
-  // file, then plays the span as fast as it decodes into the file while the display shows it,
-  // with a progress dialog that can cancel; the form ends paused at the last moment exported.
-  // The encoding runs on the decode thread and the file is finished on a thread of its own.
-  void StartExport();
-  // The same with the answers given: false (nothing started) outside search mode, without a
-  // link, or while an export or a recording runs.
-  bool StartExport(const ExportAnswers& answers);
-  void CancelExport();
-  bool ExportRunning() const { return exporting_ != ExportPhase::kIdle || finishing_; }
-  // In live mode, Ctrl+R starts recording the live stream to a file (a red "REC" mark on the
-  // display meanwhile) and stops it.
-  void ToggleLiveRecording();
-  bool LiveRecording() const { return recording_; }
-  // The file written by the last export or recording, or why none was ("" before any).
-  QString LastExportOutcome() const { return lastExportOutcome_; }
-  QProgressDialog* ExportProgress() const { return exportProgress_; }
-  QLabel* RecordingMark() const { return recMark_; }
-  // The folder files go to unless the operator names another: Movies/Orvix.
-  static QString DefaultExportFolder();
+  // The form's parts that an export changes as a command would: the status text, the search
+  // inputs (slider, Time Up, Time Down, Search Time) and one control's enabled state.
+  void SetStatusText(const QString& text);
+  void DisableSearchInputs();
+  void Enable(int id, bool enabled);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -156,7 +125,7 @@ class OrvixView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // False when the skin cannot be loaded (the operator has been told).
+  // Set-up. False when the skin cannot be loaded (the operator has been told).
   bool LoadSkinAndSettings();
   bool SkinPicturesPresent();
   void CreateControls();
@@ -166,13 +135,36 @@ class OrvixView : public QWidget {
   // A shortcut key meant for the form, run; false when the key is not one.
   bool RunShortcut(QObject* watched, const QKeyEvent& key);
 
+  // What the control tells, mapped to the form (window thread).
+  void OnOutcome(const ControlOutcome& outcome);
+  void ShowMessageBox(const QString& text);
+  // The boxes of a link that has ended are closed with it.
+  void CloseMessageBoxes();
+
+  // The controls of each mode, and the operations the outcomes and commands share.
+  void EnableChannelButtons(uint32_t count);
+  void LockChannelGroup(uint32_t group);
+  void ApplyLiveModeControls();
+  void ApplySearchModeControls();
+  void SetSliderActive(bool active);
+  void ShowModeLabel(const QString& text);
+  void ShowLeftStateLabel(const QString& text, bool active);
+  void ShowRightStateLabel(const QString& text, bool active);
+  void ClearStateLabels();
+  void DisableDateEntry();
+  void ShowRecordedTimeLabels();
+  void ShowRecordRange(const RecordRange& range);
+  void DrawProgress(int tick);
+  void EraseProgress();
+
   // Live mode commands.
+  void ConnectWithFields();
+  void DisconnectLink();
   void SelectChannel(int id);
   void SplitOne();
   void SplitFour();
   void Freeze();
   void Unfreeze();
-  void ReturnToLive();
   void Exit();
   // Closes the window once Exit's pause is over and the settings are on the disk; asks the
   // operator first when they could not be written.
@@ -180,56 +172,35 @@ class OrvixView : public QWidget {
   void AskAboutUnsavedSettings();
   void ToggleAudio();
   // Search and playback.
-  void Search();
   void SearchTime();
   void StepTime(bool up);
-  void Play();
-  void Pause();
   void DateEditChanged();
   // The date edits as typed (TypedDate), and cut to their 16-bit fields.
   TypedDate ReadTypedDate() const;
   DateTimeRecord ReadDateEdits();
   void WriteDateEdits(const DateTimeRecord& value);
-  void DisableSearchInputs();
-  void Send(const Request& request) { session_.Send(request); }
-  // Runs `step` after `pause` (at once for a pause of zero); commands wait meanwhile.
-  void AfterPause(std::chrono::milliseconds pause, std::function<void()> step);
-  // Keeps a command given while busy; it runs once nothing is under way.
-  void Defer(std::function<void()> command);
-  void RunDeferred();
-  void Enable(int id, bool enabled);
-  // Pictures are due (live after the login chain, Unfreeze, Live, Play) or not (Freeze,
-  // Pause, a search, Connect, Disconnect, a failed link).
-  void WatchVideo(bool due);
+  // Writes a recorder date and time, converted to the shown time, into the date edits.
+  void FillDateEdits(uint32_t packedDate, uint32_t packedTime);
+
+  // Staying up: the watchdog, the statistics overlay, and the reconnect's part of the form.
   void ReadStayUpSettings();
-  // The reconnect's part of the form: what it saves when the link fails, and gives back once
-  // a retry has logged in.
+  void WatchVideo(bool due);
   void UpdateStatistics();
+  // What the reconnect saves when the link fails, and gives back once a retry has logged in.
   void KeepFormForReconnect();
   void RestoreFormAfterReconnect();
   SkinButton* ChannelButton(int n) const { return channelButtons_[static_cast<size_t>(n - 1)]; }
-  // Export and recording.
-  enum class ExportPhase { kIdle, kSearching, kPlaying, kDraining };
-  void LookAtExport();
-  void EndExport(bool cancelled, const QString& failure = {});
-  // Finishes (or, with an empty path, abandons) the exporter on the finishing thread and tells
-  // the outcome on the window thread.
-  void FinishExporter(std::shared_ptr<ClipExporter> exporter, const std::string& path);
-  std::shared_ptr<ClipExporter> MakeExporter(const std::string& path, int camera);
-  void StopLiveRecording();
 
   Options options_;
   DisplayManager display_;
-  WidgetViewOperations operations_;
   DisplayPresenter presenter_;
   ExportTap tap_;  // the session's presenter: the display, and the exporter while one runs
   std::unique_ptr<AudioDevice> ownAudioDevice_;
   Session session_;
-  // The session's view state and connection, named as the commands use them.
-  ViewState& state_;
-  Connection& connection_;
+  RecorderControl& control_;
   FormPicture form_;
   SkinBinding skin_;
+  std::unique_ptr<FormExport> exports_;
 
   QString moduleFolder_;
   QString settingsPath_;
@@ -240,6 +211,7 @@ class OrvixView : public QWidget {
   QLabel* statusText_ = nullptr;
   std::map<int, QRect> areas_;  // text areas by skin index
   QString progressDots_;
+  std::vector<QPointer<QMessageBox>> linkBoxes_;  // boxes of the recorder's errors
 
   int focusedDateEdit_ = 0;
   DateTimeRecord dateEditValue_{};
@@ -251,8 +223,8 @@ class OrvixView : public QWidget {
   QPointer<QMessageBox> setupFailureBox_;
   QPointer<QMessageBox> unsavedSettingsBox_;
   SettingsWriter settingsWriter_;
-  // What a reconnect gives back: live with its group and split, or search mode at the last
-  // moment shown.
+  // What a reconnect gives back beside the group, which the control brings back itself: live
+  // with its split, or search mode at the last moment shown.
   struct KeptForm {
     bool search = false;
     uint32_t group = 0;
@@ -265,27 +237,10 @@ class OrvixView : public QWidget {
   uint8_t onePane_ = 0;  // the channel shown in one pane
   VideoWatchdog watchdog_;
   QTimer watchdogTimer_;
-  QString statusBeforeNoVideo_;
+  QString statusBeforeNoVideo_;  // the status "NO VIDEO" replaced, given back when it clears
   QTimer statisticsTimer_;
-  StatisticsSample statisticsBefore_;  // the status "NO VIDEO" replaced, given back when it clears
+  StatisticsSample statisticsBefore_;
   std::unique_ptr<DisplayInteraction> interaction_;
-  QTimer viewStep_;  // the pause before a timed step of the form's own
-  std::function<void()> pendingViewStep_;
-  std::deque<std::function<void()>> deferred_;
-  std::shared_ptr<ClipExporter> exporter_;
-  ExportPhase exporting_ = ExportPhase::kIdle;
-  ExportAnswers exportAnswers_;
-  std::chrono::steady_clock::time_point exportPhaseStarted_{};
-  uint64_t exportDrainRecords_ = 0;
-  uint64_t exportPictures_ = 0;  // written at the last look
-  QTimer exportTimer_;
-  QPointer<QProgressDialog> exportProgress_;
-  bool recording_ = false;
-  QLabel* recMark_ = nullptr;
-  QString lastExportOutcome_;
-  // Finishes one file at a time; joined before the next one and when the window goes.
-  std::thread finisher_;
-  bool finishing_ = false;
 };
 
 }  // namespace orvix

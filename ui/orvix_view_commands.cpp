@@ -4,22 +4,35 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "wire/requests.h"
 #include "ui/form_controls.h"
 #include "ui/operator_message.h"
 #include "ui/orvix_view.h"
 #include "ui/settings_file.h"
 
 namespace orvix {
+namespace {
+
+// Port text as the form reads it: an unsigned number, 0 when the text is not one.
+long long ParsePort(const QString& text) {
+  if (text.isEmpty() || text.size() > 10) return 0;
+  long long v = 0;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    v = v * 10 + (c.unicode() - u'0');
+  }
+  return v;
+}
+
+}  // namespace
 
 void OrvixView::OnCommand(int id) {
   if (exiting_ || shutDown_) return;
   // The operator takes the link over: a retry waiting or under way stops at once.
   if (id == control::kConnect || id == control::kDisconnect || id == control::kExit) {
-    session_.reconnector().Cancel(id == control::kConnect ? "Connect" : id == control::kExit ? "Exit" : "Disconnect");
+    control_.reconnector().Cancel(id == control::kConnect ? "Connect" : id == control::kExit ? "Exit" : "Disconnect");
   }
   if (IsBusy()) {
-    Defer([this, id] { OnCommand(id); });
+    control_.WhenIdle([this, id] { OnCommand(id); });
     return;
   }
   if (id >= control::kFirstChannel && id <= control::kLastChannel) return SelectChannel(id);
@@ -27,18 +40,14 @@ void OrvixView::OnCommand(int id) {
     case control::kExit: return Exit();
     case control::kSplit1: return SplitOne();
     case control::kSplit4: return SplitFour();
-    case control::kConnect:
-      WatchVideo(false);  // not before the new connection's login chain is through
-      return connection_.Connect();
-    case control::kDisconnect:
-      WatchVideo(false);
-      return connection_.Disconnect();
+    case control::kConnect: return ConnectWithFields();
+    case control::kDisconnect: return DisconnectLink();
     case control::kFreeze: return Freeze();
     case control::kUnfreeze: return Unfreeze();
-    case control::kSearch: return Search();
-    case control::kLive: return ReturnToLive();
-    case control::kPlay: return Play();
-    case control::kPause: return Pause();
+    case control::kSearch: return control_.EnterSearch();
+    case control::kLive: return control_.ReturnToLive();
+    case control::kPlay: return control_.Play();
+    case control::kPause: return control_.Pause();
     case control::kTimeUp: return StepTime(true);
     case control::kTimeDown: return StepTime(false);
     case control::kSearchTime: return SearchTime();
@@ -73,7 +82,7 @@ void OrvixView::ApplyLiveModeControls() {
   ShowModeLabel(QStringLiteral("LIVE MODE"));
   ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
-  EnableChannelButtons(state_.channelCount.load());
+  EnableChannelButtons(control_.channelCount());
   Enable(control::kFreeze, true);
   Enable(control::kUnfreeze, true);
   for (int id : {control::kPlay, control::kPause, control::kLive}) Enable(id, false);
@@ -96,13 +105,23 @@ void OrvixView::ApplySearchModeControls() {
   searchModeShown_ = true;
 }
 
+void OrvixView::ConnectWithFields() {
+  auto text = [this](int id) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(id));
+    return edit ? edit->text() : QString();
+  };
+  control_.Connect({text(control::kAddressEdit).toStdString(), ParsePort(text(control::kPortEdit)),
+                    text(control::kIdEdit).toStdString(), text(control::kPasswordEdit).toStdString()});
+}
+
+void OrvixView::DisconnectLink() {
+  SetSliderActive(false);
+  control_.Disconnect();
+  DisableDateEntry();
+}
+
 void OrvixView::SelectChannel(int id) {
-  const uint32_t group = static_cast<uint32_t>(id - 1) / 4;
-  if (group != state_.channelGroup.load()) {
-    state_.channelGroup = group;
-    if (state_.streamMode.load() == kStreamLive) Send(BuildLiveStartRequest(static_cast<int>(group)));
-    else Send(BuildPlayChannelRequest(static_cast<int>(group)));
-  }
+  control_.ShowGroup(static_cast<uint32_t>(id - 1) / 4);
   if (display_.Layout() == 1) {
     const uint8_t pane = static_cast<uint8_t>((id - 1) % 4);
     onePane_ = pane;
@@ -121,51 +140,27 @@ void OrvixView::SplitFour() {
   if (display_.Layout() == 2) return;
   const uint8_t fourPanes[4] = {0, 1, 2, 3};
   display_.SetLayout(2, fourPanes);
-  EnableChannelButtons(state_.channelCount.load());
+  EnableChannelButtons(control_.channelCount());
 }
 
 void OrvixView::Freeze() {
-  WatchVideo(false);
   ShowLeftStateLabel(QStringLiteral("FREEZE"), true);
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), false);
-  LockChannelGroup(state_.channelGroup.load());
-  Send(BuildEmptyRequest(state_.streamMode.load() == kStreamLive ? REQ_LIVE_STOP : REQ_PLAY_STOP));
+  LockChannelGroup(control_.channelGroup());
+  control_.Freeze();
 }
 
 void OrvixView::Unfreeze() {
   ShowRightStateLabel(QStringLiteral("UNFREEZE"), true);
   ShowLeftStateLabel(QStringLiteral("FREEZE"), false);
-  EnableChannelButtons(state_.channelCount.load());
-  if (state_.streamMode.load() == kStreamLive) {
-    Send(BuildLiveStartRequest(static_cast<int>(state_.channelGroup.load())));
-    WatchVideo(true);
-  }
-}
-
-void OrvixView::ReturnToLive() {
-  // A search may be waiting for its answer before anything was played (the mode is still
-  // live then): its dots stop too, or their ticks would keep disabling the channel buttons
-  // and writing "PLEASE WAIT..." over live video.
-  connection_.StopProgress();
-  if (state_.streamMode.load() == kStreamSearch) {
-    Send(BuildEmptyRequest(REQ_PLAY_STOP));
-    session_.audio().Reset();
-  }
-  ApplyLiveModeControls();
-  state_.streamMode = kStreamLive;
-  state_.playbackRunning = false;
-  // The recorder streams group 0 from here on; the buttons and a later Freeze or Pause must
-  // name that group, not the one shown before the search.
-  state_.channelGroup = 0;
-  Send(BuildLiveStartRequest(0));
-  WatchVideo(true);
+  EnableChannelButtons(control_.channelCount());
+  control_.Unfreeze();
 }
 
 void OrvixView::Exit() {
   exiting_ = true;
   exitPauseOver_ = false;
   exitSettingsWritten_ = false;
-  connection_.Disconnect();
   auto text = [this](int id) {
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
     return edit ? edit->text() : QString();
@@ -177,12 +172,12 @@ void OrvixView::Exit() {
                           exitSettingsWritten_ = written;
                           CloseWhenExitDone();
                         });
-  connection_.WhenIdle([this] {
-    AfterPause(options_.exitPause, [this] {
-      exitPauseOver_ = true;
-      CloseWhenExitDone();
-    });
+  SetSliderActive(false);
+  control_.Exit([this] {
+    exitPauseOver_ = true;
+    CloseWhenExitDone();
   });
+  DisableDateEntry();
 }
 
 void OrvixView::CloseWhenExitDone() {
@@ -216,26 +211,21 @@ void OrvixView::AskAboutUnsavedSettings() {
 }
 
 void OrvixView::ToggleAudio() {
-  state_.audioEnabled = !state_.audioEnabled.load();
-  if (auto* box = qobject_cast<QCheckBox*>(Control(control::kAudioCheck))) {
-    box->setChecked(state_.audioEnabled.load());
-  }
+  StreamState& state = session_.state();
+  state.audioEnabled = !state.audioEnabled.load();
+  if (auto* box = qobject_cast<QCheckBox*>(Control(control::kAudioCheck))) box->setChecked(state.audioEnabled.load());
   // Sound already handed to the device stops with the box, not half a second later.
-  if (!state_.audioEnabled.load()) session_.audio().Reset();
+  if (!state.audioEnabled.load()) session_.audio().Reset();
 }
 
 void OrvixView::OnDebugKey() {
-  if (!state_.debugMode.load()) {
+  if (!control_.debugMode()) {
     const auto answer = QMessageBox::question(this, QStringLiteral("Orvix"), QStringLiteral("Debug On?"),
                                               QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
-      state_.debugMode = true;
-      Send(BuildDebugModeRequest(true));
-    }
+    if (answer == QMessageBox::Yes) control_.SetDebugMode(true);
     return;
   }
-  state_.debugMode = false;
-  Send(BuildDebugModeRequest(false));
+  control_.SetDebugMode(false);
 }
 
 }  // namespace orvix

@@ -37,11 +37,6 @@ DateField DateFieldOf(int editId) {
   }
 }
 
-void PackSearchPosition(ViewState& state, const DateTimeRecord& r) {
-  state.searchPositionDate = PackDate(r.year, r.month, r.day);
-  state.searchPositionTime = PackTime(r.hour, r.minute, r.second);
-}
-
 }  // namespace
 
 TypedDate OrvixView::ReadTypedDate() const {
@@ -85,28 +80,13 @@ void OrvixView::DisableSearchInputs() {
   for (int id : {control::kSearchTime, control::kTimeUp, control::kTimeDown}) Enable(id, false);
 }
 
-void OrvixView::Search() {
-  WatchVideo(false);
-  if (state_.streamMode.load() != kStreamLive) {
-    ApplySearchModeControls();
-    return;
-  }
-  Send(BuildEmptyRequest(REQ_LIVE_STOP));
-  // The live stream's last pictures arrive during the pause. A live message already begun on
-  // the stream still arrives whole and is taken as it comes; forgetting it here would read its
-  // tail as a header and lose the link.
-  AfterPause(options_.searchPause, [this] {
-    display_.Reset(true);
-    session_.audio().Reset();
-    ApplySearchModeControls();
-  });
-}
-
 void OrvixView::StepTime(bool up) {
   DateTimeRecord value = ReadDateEdits();
   StepDateField(value, DateFieldOf(focusedDateEdit_), up);
   WriteDateEdits(value);
 }
+
+DateTimeRecord OrvixView::ShownMoment() { return display_.LastFrameTime().value_or(ReadDateEdits()); }
 
 void OrvixView::SearchTime() {
   // A moment that does not exist (month 13, 31 April) or that the recorder cannot count is
@@ -115,63 +95,34 @@ void OrvixView::SearchTime() {
   const TypedDate typed = ReadTypedDate();
   const DateTimeRecord recorder = session_.clock().ToRecorderTime(ReadDateEdits());
   if (const std::optional<DateField> wrong = FieldToCorrect(typed, recorder)) {
-    operations_.ShowMessageBox(DateFieldHint(*wrong));
+    ShowMessageBox(QString::fromLatin1(DateFieldHint(*wrong)));
     return;
   }
-  WatchVideo(false);
-  Send(BuildEmptyRequest(REQ_PLAY_STOP));
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
   DisableSearchInputs();
-  connection_.StartProgress();
-  PackSearchPosition(state_, recorder);
-  Send(BuildSearchTimeRequest(state_.searchPositionDate.load(), state_.searchPositionTime.load()));
+  uint32_t date = 0, time = 0;
+  PackDateTime(recorder, date, time);
+  control_.SearchMoment(date, time);
 }
 
 void OrvixView::OnSliderReleased(int position) {
   if (exiting_ || shutDown_) return;
   if (IsBusy()) {
-    Defer([this, position] { OnSliderReleased(position); });
+    control_.WhenIdle([this, position] { OnSliderReleased(position); });
     return;
   }
-  WatchVideo(false);
-  Send(BuildEmptyRequest(REQ_PLAY_STOP));
   DisableSearchInputs();
   const RecordRange range = session_.dispatcher().LastRecordRange();
   DateTimeRecord first{}, last{};
   UnpackDateTime(range.firstDate, range.firstTime, first);
   UnpackDateTime(range.lastDate, range.lastTime, last);
+  // The slider spans the recording in recorder time: the moment needs no conversion to be sent.
   dateEditValue_ = TimeAtSliderPosition(first, last, position);
-  connection_.StartProgress();
-  PackSearchPosition(state_, dateEditValue_);
-  Send(BuildSearchTimeRequest(state_.searchPositionDate.load(), state_.searchPositionTime.load()));
-  FillDateEdits(state_.searchPositionDate.load(), state_.searchPositionTime.load());
-}
-
-void OrvixView::Play() {
-  ApplySearchModeControls();
-  ShowRightStateLabel(QStringLiteral("PLAY"), true);
-  EnableChannelButtons(state_.channelCount.load());
-  state_.playbackRunning = true;
-  state_.streamMode = kStreamSearch;
-  if (state_.searchPositionReady.load()) {
-    Send(BuildPlayStartRequest(session_.dispatcher().LastSearchResult(),
-                               static_cast<int>(state_.channelGroup.load())));
-  } else {
-    Send(BuildGoAheadAck());
-  }
-  state_.searchPositionReady = false;
-  Enable(control::kPlay, false);
-  WatchVideo(true);
-}
-
-void OrvixView::Pause() {
-  ShowLeftStateLabel(QStringLiteral("PAUSE"), true);
-  ShowRightStateLabel(QStringLiteral("PLAY"), false);
-  state_.playbackRunning = false;
-  WatchVideo(false);
-  LockChannelGroup(state_.channelGroup.load());
-  Enable(control::kPlay, true);
+  uint32_t date = 0, time = 0;
+  PackDateTime(dateEditValue_, date, time);
+  control_.SearchMoment(date, time);
+  FillDateEdits(date, time);
 }
 
 }  // namespace orvix

@@ -49,15 +49,13 @@ QString FolderWithSeparator(const QString& folder) {
 OrvixView::OrvixView(const Options& options, QWidget* parent)
     : QWidget(parent),
       options_(options),
-      operations_(*this, display_),
       presenter_(display_),
       tap_(presenter_),
-      session_(operations_, {&tap_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr,
-                             options.pauses, {false, options.clock, {}, std::chrono::milliseconds(200)}}),
-      state_(session_.state()),
-      connection_(session_.connection()),
+      session_({&tap_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr, options.pauses,
+                {false, options.clock, {}, std::chrono::milliseconds(200)}}),
+      control_(session_.control()),
       form_([this](const QRect& area) { update(area); }) {
-  state_.audioEnabled = true;
+  session_.state().audioEnabled = true;
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(FormPicture::kWidth, FormPicture::kHeight);
   setFocusPolicy(Qt::ClickFocus);
@@ -65,23 +63,12 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   QFont controlFont(QStringLiteral("Arial"));
   controlFont.setPixelSize(11);
   setFont(controlFont);
-  viewStep_.setSingleShot(true);
-  connect(&viewStep_, &QTimer::timeout, this, [this] {
-    std::function<void()> step = std::move(pendingViewStep_);
-    pendingViewStep_ = nullptr;
-    if (step) step();
-    RunDeferred();
-  });
   watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
   connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
   connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
-  exportTimer_.setInterval(20);
-  connect(&exportTimer_, &QTimer::timeout, this, [this] { LookAtExport(); });
-  Connection::LinkEvents events;
-  events.ready = [this] { WatchVideo(true); };
-  events.failed = [this](const std::string&) { WatchVideo(false); };
-  connection_.AddLinkEvents(std::move(events));
-  session_.reconnector().SetKeeper({[this] { KeepFormForReconnect(); }, [this] { RestoreFormAfterReconnect(); }});
+  control_.AddListener([this](const ControlOutcome& outcome) { OnOutcome(outcome); });
+  control_.SetReconnectKeeper({[this] { KeepFormForReconnect(); }, [this] { RestoreFormAfterReconnect(); }});
+  exports_ = std::make_unique<FormExport>(*this, session_, tap_);
   // The debug key is caught before any control sees it.
   qApp->installEventFilter(this);
 }
@@ -95,59 +82,21 @@ void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (interaction_) interaction_->LeaveFullScreen();
-  viewStep_.stop();
   watchdogTimer_.stop();
   statisticsTimer_.stop();
-  exportTimer_.stop();
-  pendingViewStep_ = nullptr;
-  deferred_.clear();
   // No retry may start on a window that is going.
-  session_.reconnector().Cancel("the window is going");
+  control_.reconnector().Cancel("the window is going");
   // Threads first: the connection's reset, finished at once, stops the decode and receive
-  // threads; then the display and the sound device may go.
-  connection_.Disconnect();
-  connection_.Shutdown();
-  // An export or recording under way is dropped (its file is not whole); one being finished
-  // is let finish.
-  tap_.Attach(nullptr);
-  if (exporter_) exporter_->Abandon();
-  exporter_.reset();
-  if (finisher_.joinable()) finisher_.join();
+  // threads; then the display and the sound device may go. An export or recording under way is
+  // dropped (its file is not whole); one being finished is let finish.
+  exports_->Shutdown();
+  control_.Disconnect();
+  control_.Shutdown();
   session_.audio().Reset();
   display_.Release();
 }
 
-bool OrvixView::IsBusy() const { return pendingViewStep_ != nullptr || connection_.IsResetting(); }
-
-void OrvixView::AfterPause(std::chrono::milliseconds pause, std::function<void()> step) {
-  if (pause.count() <= 0) {
-    step();
-    return;
-  }
-  pendingViewStep_ = std::move(step);
-  viewStep_.start(pause);
-}
-
-void OrvixView::Defer(std::function<void()> command) {
-  deferred_.push_back(std::move(command));
-  if (pendingViewStep_ == nullptr) connection_.WhenIdle([this] { RunDeferred(); });
-}
-
-void OrvixView::RunDeferred() {
-  while (!deferred_.empty() && !shutDown_) {
-    if (IsBusy()) {
-      // A command just run started another step: the rest wait for it in turn.
-      if (pendingViewStep_ == nullptr) connection_.WhenIdle([this] { RunDeferred(); });
-      return;
-    }
-    std::function<void()> command = std::move(deferred_.front());
-    deferred_.pop_front();
-    command();
-  }
-}
-
 bool OrvixView::InitialUpdate() {
-  state_.Initialise();
   focusedDateEdit_ = control::kYearEdit;
   if (!LoadSkinAndSettings()) return false;
   CreateControls();
@@ -236,7 +185,7 @@ void OrvixView::CreateControls() {
       if (c.id == control::kStatusText) statusText_ = label;
     } else if (c.id == control::kAudioCheck) {
       auto* box = new QCheckBox(this);
-      box->setChecked(state_.audioEnabled.load());
+      box->setChecked(session_.state().audioEnabled.load());
       connect(box, &QCheckBox::clicked, this, [this] { OnCommand(control::kAudioCheck); });
       w = box;
     } else {
@@ -253,7 +202,7 @@ void OrvixView::CreateControls() {
       if (c.id == control::kAddressEdit || c.id == control::kPortEdit || c.id == control::kIdEdit) {
         // Another recorder or user is meant: a retry of the old one stops at once.
         connect(edit, &QLineEdit::textEdited, this,
-                [this] { session_.reconnector().Cancel("the address was edited"); });
+                [this] { control_.reconnector().Cancel("the address was edited"); });
       }
       if (c.id == control::kPasswordEdit) edit->setEchoMode(QLineEdit::Password);
       if (c.id >= control::kYearEdit && c.id <= control::kSecondEdit) {
@@ -385,7 +334,7 @@ QString OrvixView::ChooseSnapshotFolder() const {
 
 void OrvixView::HighlightGroup(int controlId, int imageIndex) {
   if (display_.Layout() != 2) return;
-  const int count = state_.channelCount.load();
+  const int count = control_.channelCount();
   if (count == 0) return;
   const int group = controlId >= control::kFirstChannel && controlId <= control::kLastChannel ? (controlId - 1) / 4 : -1;
   const int last = group == 3 ? 16 : std::min(count, 16);
@@ -393,16 +342,6 @@ void OrvixView::HighlightGroup(int controlId, int imageIndex) {
     if (group >= 0 && (n - 1) / 4 == group) ChannelButton(n)->ShowStateImage(imageIndex);
     else if (n <= last) ChannelButton(n)->ShowStateImage(SkinButton::kNormal);
   }
-}
-
-void OrvixView::DrawProgress(const QString& dots) {
-  progressDots_ = dots;
-  update(areas_[skin::kProgress]);
-}
-
-void OrvixView::EraseProgress() {
-  progressDots_.clear();
-  update(areas_[skin::kProgress]);
 }
 
 }  // namespace orvix

@@ -5,11 +5,10 @@
 
 #include <QLabel>
 
-#include "link/status_texts.h"
 #include "ui/form_controls.h"
-#include "wire/requests.h"
 #include "ui/orvix_view.h"
 #include "ui/settings_file.h"
+#include "ui/status_texts.h"
 #include "ui/ui_log.h"
 
 namespace orvix {
@@ -20,7 +19,7 @@ void OrvixView::ReadStayUpSettings() {
   const bool reconnect = options_.reconnect || settings.reconnect;
   // With reconnect on the watchdog's looks also find a link that has gone silent.
   if (settings.watchdogSeconds > 0 || reconnect) watchdogTimer_.start(options_.watchdogTick);
-  session_.reconnector().SetEnabled(reconnect);
+  control_.reconnector().SetEnabled(reconnect);
   if (reconnect) qCInfo(lcUi) << "a link lost without the operator asking is tried again";
 }
 
@@ -45,7 +44,7 @@ void OrvixView::UpdateStatistics() {
 
 void OrvixView::KeepFormForReconnect() {
   kept_.search = searchModeShown_;
-  kept_.group = state_.channelGroup.load();
+  kept_.group = control_.channelGroup();
   kept_.layout = display_.Layout();
   kept_.pane = onePane_;
   kept_.moment = display_.LastFrameTime();
@@ -53,23 +52,15 @@ void OrvixView::KeepFormForReconnect() {
 
 void OrvixView::RestoreFormAfterReconnect() {
   if (!kept_.search) {
+    // The login chain asked for the group that was shown; the split comes back here.
     if (kept_.layout == 1) display_.SetLayout(1, &kept_.pane);
-    // The login chain asked for group 0, which streams now; another group is asked for again.
-    state_.channelGroup = 0;
-    if (kept_.group != 0 && kept_.group < 4) {
-      state_.channelGroup = kept_.group;
-      Send(BuildLiveStartRequest(static_cast<int>(kept_.group)));
-    }
     return;
   }
   // Search mode at the last moment shown, not playing: the search for that moment goes out,
   // and Play carries on from there with the group that was shown.
-  state_.playbackRunning = false;
   OnCommand(control::kSearch);
   const std::optional<DateTimeRecord> moment = kept_.moment;
-  const uint32_t group = kept_.group;
-  Defer([this, moment, group] {
-    state_.channelGroup = group < 4 ? group : 0;
+  control_.WhenIdle([this, moment] {
     ShowLeftStateLabel(QStringLiteral("PAUSE"), true);
     if (!moment) return;
     WriteDateEdits(*moment);
@@ -84,12 +75,12 @@ void OrvixView::WatchVideo(bool due) {
 }
 
 void OrvixView::LookAtVideo() {
-  const bool linkUp = connection_.IsEstablished() && !connection_.IsResetting();
+  const bool linkUp = control_.IsLinkUp();
   const VideoWatchdog::Change change = watchdog_.Look(session_.decoder().Totals().pictures, linkUp);
-  if (session_.reconnector().enabled() && watchdog_.silentFor() >= kSilentLinkLimit) {
+  if (control_.reconnector().enabled() && watchdog_.silentFor() >= kSilentLinkLimit) {
     // Pictures are due and the link has stayed silent for this long: a recorder that hangs
     // while its connection stays open is given up, so reconnecting can begin.
-    connection_.GiveUpSilentLink("no picture for " +
+    control_.GiveUpSilentLink("no picture for " +
                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kSilentLinkLimit).count()) +
                                  " s while pictures are due");
     return;
@@ -97,7 +88,7 @@ void OrvixView::LookAtVideo() {
   if (change == VideoWatchdog::Change::kFired) {
     qCWarning(lcUi) << "no new picture for" << watchdog_.limit().count() << "ms: NO VIDEO";
     statusBeforeNoVideo_ = statusText_ ? statusText_->text() : QString();
-    operations_.SetStatusText(status::kNoVideo);
+    SetStatusText(QString::fromLatin1(status::kNoVideo));
     display_.SetNoVideoMark(true);
   } else if (change == VideoWatchdog::Change::kCleared) {
     qCInfo(lcUi) << (linkUp ? "the video is back or no longer due: NO VIDEO cleared"

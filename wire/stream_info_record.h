@@ -33,6 +33,8 @@ static_assert(stream_info_offset::kTitles + kTitleCount * kTitleBytes + 80 == kS
 
 // A title as the display holds it: up to 14 code units and a terminating NUL.
 using CameraTitle = std::array<char16_t, kTitleUnits + 1>;
+// The four titles of a channel group, in the order of its cameras.
+using CameraTitles = std::array<CameraTitle, kTitleCount>;
 
 // The client's copy of the last stream-info record whose magic matched.
 struct StreamInfoCopy {

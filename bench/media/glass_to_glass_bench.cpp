@@ -238,7 +238,7 @@ RunFigures Run(recorder::Scene scene, bool pal, double driftPpm, double minutes,
   Session::Options options;
   options.presenter = &presenter;
   HeadlessClient client(args, options);
-  client.view().printStatus = false;
+  client.printStatus = false;
   Session& session = client.session();
 
   struct Depth {
@@ -252,14 +252,14 @@ RunFigures Run(recorder::Scene scene, bool pal, double driftPpm, double minutes,
   sampler.start(100);
 
   const Clock::time_point start = Clock::now();
-  session.connection().Connect();
+  client.Connect();
   // The window thread's own event loop, as in the viewer: a paint runs as soon as it is asked.
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(minutes * 60'000.0), &loop, &QEventLoop::quit);
   loop.exec();
   sampler.stop();
-  session.connection().Disconnect();
-  PumpUntil([&] { return !session.connection().HasWorkers() && !session.connection().IsResetting(); });
+  client.control().Disconnect();
+  PumpUntil([&] { return !client.control().HasWorkers() && !client.control().IsResetting(); });
   display.Window()->removeEventFilter(&watch);
   if (samplesOut) WriteSamples(samplesOut, scene, driftPpm, start, watch.samples);
 

@@ -215,6 +215,12 @@ class StampingPresenter : public FramePresenter {
     meter_.After(mark);
   }
   uint8_t* FrameBlock(size_t bytes) override { return display_.FrameBlock(bytes); }
+  // On the receive thread, at each stream-info record that names its group's cameras.
+  void SetTitles(const CameraTitles& titles) override {
+    if (onTitles) onTitles();
+    display_.SetTitles(titles);
+  }
+  std::function<void()> onTitles;
 
  private:
   DisplayPresenter display_;
@@ -222,8 +228,8 @@ class StampingPresenter : public FramePresenter {
 };
 
 // The receive thread's CPU time: it frames the stream-info record in front of every key frame
-// and hands the camera titles to the view on its own thread, so the view's titles hook is where
-// its clock is learnt and the start of the measured stretch is taken.
+// and hands the camera titles to the presenter on its own thread, so the presenter's titles
+// hook is where its clock is learnt and the start of the measured stretch is taken.
 class ReceiveMeter {
  public:
   explicit ReceiveMeter(int startAtKeyFrame) : startAt_(startAtKeyFrame) {}
@@ -317,16 +323,17 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   Session::Options options;
   options.presenter = &presenter;
   options.audioDevice = &silence;
-  options.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+  options.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+  options.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
   ClientArguments args;
   args.host = "127.0.0.1";
   args.port = std::to_string(peer.port());
   args.user = "admin";
   args.password = "1234";
-  HeadlessClient client(args, options);
-  client.view().printStatus = false;
   ReceiveMeter receiveMeter(static_cast<int>(kWarmUpFrames) / c.gop);
-  client.view().onTitles = [&](const auto&) { receiveMeter.OnStreamInfo(); };
+  presenter.onTitles = [&] { receiveMeter.OnStreamInfo(); };
+  HeadlessClient client(args, options);
+  client.printStatus = false;
   Session& session = client.session();
   session.state().audioEnabled = audio;
   session.audio().Open();
@@ -335,7 +342,7 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   gAllocations = 0;
   gAllocatedBytes = 0;
 
-  session.connection().Connect();
+  client.Connect();
   if (schedule == Schedule::kAhead) {
     // Records queued ahead are what playback gives (the recorder sends ahead of its pace), and
     // the pacing reads arrivals only in live video: once the link is up, the stream counts as
@@ -347,13 +354,13 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   PumpUntil([&] { return meter.Count() >= frames; }, allowed);
   gCounting = false;
   const double receiveSeconds = receiveMeter.Seconds();
-  session.connection().Disconnect();
-  PumpUntil([&] { return !session.connection().HasWorkers() && !session.connection().IsResetting(); });
+  client.control().Disconnect();
+  PumpUntil([&] { return !client.control().HasWorkers() && !client.control().IsResetting(); });
 
   result.pictures = meter.Count();
   if (result.pictures < frames) {
     std::fprintf(stderr, "%u of %zu pictures shown (status \"%s\")\n", result.pictures, frames,
-                 client.view().Status().c_str());
+                 client.Status().c_str());
     return result;
   }
   const double measured = static_cast<double>(frames - kWarmUpFrames);
@@ -465,14 +472,13 @@ MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio, con
   options.presenter = &presenter;
   options.audioDevice = &silence;
   HeadlessClient client(args, options);
-  client.view().printStatus = false;
+  client.printStatus = false;
   Session& session = client.session();
   session.state().audioEnabled = audio;
   session.audio().Open();
-  Connection& connection = session.connection();
   DecodeThread& decode = session.decoder();
   display.Reset(true);
-  connection.Connect();
+  client.Connect();
 
   const auto start = Clock::now();
   const double totalSeconds = minutes * 60.0;
@@ -511,7 +517,7 @@ MemoryFigures MemoryRun(DisplayManager& display, double minutes, bool audio, con
   loop.exec();
   sampler.stop();
   sample();
-  connection.Disconnect();
+  client.control().Disconnect();
   StopRecorder(child);
   figures.ran = figures.pictures > 0;
   figures.minutes = minutes;

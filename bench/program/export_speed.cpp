@@ -70,7 +70,7 @@ double ExportSpeed(const std::string& program, uint16_t port, int seconds, const
   const std::string from = "2026-01-10 11:40:00";
   char to[32];
   std::snprintf(to, sizeof to, "2026-01-10 11:%02d:%02d", 40 + seconds / 60, seconds % 60);
-  const std::string command = program + " 127.0.0.1 " + std::to_string(port) + " --user admin --password 1234" +
+  const std::string command = "ORVIX_PASSWORD=1234 " + program + " 127.0.0.1 " + std::to_string(port) + " --user admin" +
                               " --from \"" + from + "\" --to \"" + to + "\" " + camera + " --out " + out + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;

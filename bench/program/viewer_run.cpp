@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/control_ids.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
 

@@ -15,7 +15,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "link/view_state.h"
+#include "link/stream_state.h"
 #include "media/decode_thread.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/stream_producer.h"

@@ -62,8 +62,7 @@ extern "C" {
 
 #include "bench/support/loopback_peer.h"
 #include "bench/viewer/window_thread_probe.h"
-#include "link/control_ids.h"
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
@@ -144,8 +143,7 @@ class Viewer {
   bool Enabled(int id) { return view().Control(id)->isEnabled(); }
   // No timed step under way, no worker running: a reset has finished.
   bool Idle() {
-    Connection& c = view().session().connection();
-    return !view().IsBusy() && !c.IsResetting() && !c.HasWorkers();
+    return !view().IsBusy() && !view().control().IsResetting() && !view().control().HasWorkers();
   }
 
  private:
@@ -292,7 +290,7 @@ class Bench {
             windowSends.start(10);
           },
           [&] {
-            if (!resetSeen && session.connection().IsResetting()) resetSeen = Clock::now();
+            if (!resetSeen && session.control().IsResetting()) resetSeen = Clock::now();
             return v.Status() == status::kConnectionFailure && v.Idle();
           },
           stallLimit + kGiveUp);
@@ -446,7 +444,7 @@ int main(int argc, char** argv) {
   bench.viewer().view().Shutdown();
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 
-  const Connection::Pauses pauses{};
+  const RecorderControl::Pauses pauses = options.pauses;
   std::printf("Window thread stalls: the real viewer window (offscreen) against the simulator in this process,\n"
               "%d rounds in %.0f s; a probe timer ticks every %d ms on the window thread and each tick's lateness\n"
               "(gap - interval) is noted. Pauses as the program has them: reset %lld + %lld ms, entering search\n"
@@ -455,7 +453,7 @@ int main(int argc, char** argv) {
               "figures include time the window thread waited for a core).\n",
               repeats, seconds, probeMs, static_cast<long long>(pauses.afterDecodeStop.count()),
               static_cast<long long>(pauses.beforeDisplayReset.count()),
-              static_cast<long long>(options.searchPause.count()), static_cast<long long>(options.exitPause.count()),
+              static_cast<long long>(pauses.searchEntry.count()), static_cast<long long>(pauses.exit.count()),
               static_cast<long long>(RecorderSocket::kSendStallLimit.count()), sendStallMs, loadBefore.c_str(),
               LoadAverage().c_str());
   if (!probe.SchedulerAccountingRead()) {

@@ -29,8 +29,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "link/control_ids.h"
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
 #include "tools/recorder/marker_code.h"
@@ -125,7 +124,8 @@ int main(int argc, char** argv) {
   o.settingsFile = settingsDir.filePath("info.ini");
   o.openAudio = false;
   // Only Disconnect waits these out; neither figure includes a Disconnect.
-  o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+  o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+  o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
   auto frame = std::make_unique<MainFrame>(o);
   OrvixView& view = frame->view();
   if (!view.InitialUpdate()) {
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
       }
     }
     view.OnCommand(control::kDisconnect);
-    WaitFor([&] { return !view.session().connection().HasWorkers(); });
+    WaitFor([&] { return !view.control().HasWorkers(); });
   }
   view.Shutdown();
 

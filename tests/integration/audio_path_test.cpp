@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "link/connection.h"
-#include "link/status_texts.h"
-#include "tools/headless/headless_view.h"
+#include "ui/status_texts.h"
 #include "media/audio_player.h"
 #include "media/decode_thread.h"
 #include "tools/headless/event_pump.h"
@@ -155,7 +154,7 @@ struct Viewer : test::HeadlessViewer {
       player.HandleRecord(payload, length);
     });
   }
-  ~Viewer() { connection.Disconnect(); }
+  ~Viewer() { control.Disconnect(); }
 };
 
 // Positive-going zero crossings per second of 32 kHz samples.
@@ -170,12 +169,12 @@ TEST(AudioPath, TheToneReachesTheSinkThroughRecycledBuffersWithoutLoss) {
   options.audio = true;
   RunningRecorder recorder(options);
   Viewer v(recorder.port(), 1);
-  v.connection.Connect();
+  v.Connect();
   // More chunks than device buffers (half a second each): every buffer has been used again.
   constexpr size_t kChunks = AudioOutput::kBufferCount + 2;
   ASSERT_TRUE(PumpUntil([&] { return v.sink.Indexes().size() >= kChunks; }, std::chrono::seconds(20)))
       << v.sink.Indexes().size() << " chunks from " << v.decode.Totals().audioRecords << " audio records";
-  v.connection.Disconnect();  // the decode thread has ended: nothing feeds any more
+  v.control.Disconnect();  // the decode thread has ended: nothing feeds any more
   ASSERT_FALSE(v.decode.IsRunning());
 
   const auto indexes = v.sink.Indexes();
@@ -216,7 +215,7 @@ TEST(AudioPath, WithAudioOffNothingReachesTheSinkUntilItIsSwitchedOn) {
   options.audio = true;
   RunningRecorder recorder(options);
   Viewer v(recorder.port(), 0);
-  v.connection.Connect();
+  v.Connect();
   ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords >= 40; }, std::chrono::seconds(10)));
   EXPECT_EQ(v.payloadBytes.load(), 0u);
   EXPECT_EQ(v.player.output().HeldBytes(), 0u);
@@ -225,7 +224,7 @@ TEST(AudioPath, WithAudioOffNothingReachesTheSinkUntilItIsSwitchedOn) {
 
   v.state.audioEnabled = 1;
   EXPECT_TRUE(PumpUntil([&] { return v.sink.Bytes() > 0; }, std::chrono::seconds(5)));
-  v.connection.Disconnect();
+  v.control.Disconnect();
 }
 
 // The recorder starts sending sound a second into the stream (its microphone switched on):
@@ -236,7 +235,7 @@ TEST(AudioPath, SoundSwitchedOnMidStreamPlaysAndThePicturesGoOn) {
   options.faults.audioFromPicture = 30;
   RunningRecorder recorder(options);
   Viewer v(recorder.port(), 1);
-  v.connection.Connect();
+  v.Connect();
   ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().pictures >= 20; }, std::chrono::seconds(10)));
   EXPECT_EQ(v.decode.Totals().audioRecords, 0u);
   EXPECT_EQ(v.sink.Bytes(), 0u);
@@ -253,9 +252,9 @@ TEST(AudioPath, SoundSwitchedOnMidStreamPlaysAndThePicturesGoOn) {
   const auto samples = v.sink.Samples();
   const double expected = recorder::ToneFrequency(0);
   EXPECT_NEAR(ToneFrequency(samples), expected, expected * 0.03);
-  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
-  v.connection.Disconnect();
-  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_EQ(v.outcomes.Status(), status::kConnectionSuccess);
+  v.control.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
 }
 
 }  // namespace

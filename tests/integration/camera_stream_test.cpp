@@ -96,11 +96,11 @@ TEST_P(CameraStream, EveryPictureSentIsShown) {
   Session::Options sessionOptions;
   sessionOptions.presenter = &presenter;
   test::HeadlessViewer viewer(recorder.port(), sessionOptions);
-  viewer.connection.Connect();
+  viewer.Connect();
   // Three seconds of stream.
   constexpr int kPictures = 90;
   const bool enough = PumpUntil([&] { return presenter.Get().shown >= kPictures; }, std::chrono::milliseconds(20000));
-  viewer.connection.Disconnect();
+  viewer.control.Disconnect();
   ASSERT_TRUE(enough) << presenter.Get().shown << " pictures shown";
 
   const auto tally = presenter.Get();

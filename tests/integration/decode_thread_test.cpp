@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/headless/headless_view.h"
 #include "media/decode_thread.h"
 #include "media/media_log.h"
 #include "wire/media_record.h"
@@ -53,7 +52,7 @@ using Stream = test::EncodedStream;
 struct Harness {
   RecordQueue records;
   AutoResetEvent event;
-  ViewState state;
+  StreamState state;
   ParameterSets sets;
   RecorderClock clock;
   test::RecordingSender sender;
@@ -61,7 +60,6 @@ struct Harness {
   DecodeThread thread{{records, event, state, sets, clock, sender}};
 
   Harness() {
-    state.Initialise();
     thread.SetPresenter(&pictures);
   }
   void Queue(const std::vector<uint8_t>& record) {
@@ -137,14 +135,14 @@ TEST(DecodeThread, StopsWithinARecordWhenTheQueueIsFull) {
   EXPECT_LT(h.thread.Totals().records, 100u);  // it did not drain the 899 records first
 }
 
-// A problem that keeps every picture from being shown is told once, to the status and to
-// the log, not at every frame.
+// A problem that keeps every picture from being shown is told once, to its owner and to the
+// log, not at every frame.
 TEST(DecodeThread, APictureTooLargeIsReportedOnceNotAtEveryFrame) {
   test::LogCapture log(lcMedia());
   Harness h;
   std::mutex lock;
-  std::vector<std::string> reports;
-  h.thread.SetProblemReporter([&](const std::string& problem) {
+  std::vector<DecodeProblem> reports;
+  h.thread.SetProblemReporter([&](DecodeProblem problem) {
     std::lock_guard guard(lock);
     reports.push_back(problem);
   });
@@ -156,8 +154,8 @@ TEST(DecodeThread, APictureTooLargeIsReportedOnceNotAtEveryFrame) {
   h.thread.Stop();
   EXPECT_EQ(h.pictures.Count(), 0u);
   std::lock_guard guard(lock);
-  EXPECT_EQ(reports, std::vector<std::string>{"PICTURE TOO LARGE"});
-  EXPECT_EQ(log.Count("PICTURE TOO LARGE"), 1u);
+  EXPECT_EQ(reports, std::vector<DecodeProblem>{DecodeProblem::kPictureTooLarge});
+  EXPECT_EQ(log.Count("larger than the display's frame"), 1u);
 }
 
 // Pictures reach the display at the stream's pace, not as fast as they arrive.

@@ -27,12 +27,11 @@
 #include <vector>
 
 #include "session/session.h"
-#include "link/control_ids.h"
-#include "tools/headless/headless_view.h"
+#include "tests/support/recorded_outcomes.h"
 #include "wire/message_ids.h"
 #include "wire/packet_header.h"
 #include "wire/requests.h"
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/tools/support/running_recorder.h"
@@ -179,45 +178,51 @@ class CountingTimers : public TimerService {
 
 // The viewer without a window: a connection, and a decode thread that counts the records.
 struct Viewer {
-  HeadlessView view;
   CountingTimers timers;
-  // Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
-  Session session{view, {nullptr, false, nullptr, &timers, {milliseconds(5), milliseconds(5)}}};
-  ViewState& state = session.state();
+  Session session{Counting(timers)};
+  StreamState& state = session.state();
+  RecorderControl& control = session.control();
   Connection& connection = session.connection();
   DecodeThread& decode = session.decoder();
+  test::RecordedOutcomes outcomes{control};
+  RecorderControl::LoginFields fields{"", 0, "admin", "1234"};
 
-  Viewer() {
-    view.loginId = "admin";
-    view.loginPassword = "1234";
+  // Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
+  static Session::Options Counting(TimerService& timers) {
+    Session::Options o;
+    o.decodePictures = false;
+    o.timers = &timers;
+    o.pauses.afterDecodeStop = milliseconds(5);
+    o.pauses.beforeDisplayReset = milliseconds(5);
+    return o;
   }
-  void Target(const std::string& address, uint16_t port) { view.connectFields = {address, std::to_string(port), "admin"}; }
+  void Target(const std::string& address, uint16_t port) {
+    fields.address = address;
+    fields.port = port;
+  }
+  void Connect() { control.Connect(fields); }
   bool Records(uint64_t n, milliseconds timeout = milliseconds(10000)) {
     return PumpUntil([&] { return decode.Totals().records >= n; }, timeout);
   }
   bool StatusBecomes(const std::string& text, milliseconds timeout = milliseconds(10000)) {
-    return PumpUntil([&] { return view.Status() == text; }, timeout);
+    return PumpUntil([&] { return outcomes.Status() == text; }, timeout);
   }
   void ExpectIdle() {
     // The reset's steps run on timers through the event loop; let them finish.
-    ASSERT_TRUE(PumpUntil([&] { return !connection.IsResetting(); }, milliseconds(2000)));
-    EXPECT_FALSE(connection.HasWorkers());
+    ASSERT_TRUE(PumpUntil([&] { return !control.IsResetting(); }, milliseconds(2000)));
+    EXPECT_FALSE(control.HasWorkers());
     EXPECT_FALSE(connection.IsEstablished());
     EXPECT_TRUE(session.records().IsEmpty());
     EXPECT_FALSE(session.bytes().IsOpen());
     EXPECT_EQ(session.bytes().Held(), 0u);
-    EXPECT_TRUE(view.IsEnabled(control::kConnect));
-    EXPECT_FALSE(timers.running[timer::TIMER_KEEPALIVE]);
+    EXPECT_TRUE(outcomes.ConnectEnabled());
+    EXPECT_FALSE(timers.running[TIMER_KEEPALIVE]);
   }
-  // Asks for the recording one minute after its start and plays it, as the search commands do.
+  // Asks for the recording one minute after its start and plays it.
   bool StartPlayback(const recorder::Recording& recording) {
-    state.streamMode = kStreamSearch;
     const recorder::PackedMoment at = recorder::PackSeconds(recording.First() + 60);
-    if (!connection.Send(BuildSearchTimeRequest(at.date, at.time))) return false;
-    if (!PumpUntil([&] { return session.dispatcher().LastSearchResult().date != 0; }, milliseconds(5000)))
-      return false;
-    state.playbackRunning = true;
-    return connection.Send(BuildPlayStartRequest(session.dispatcher().LastSearchResult(), 0));
+    control.PlayFrom(at.date, at.time, 0);
+    return PumpUntil([&] { return control.state() == ControlState::kPlaying; }, milliseconds(5000));
   }
 };
 
@@ -269,14 +274,14 @@ class FaultMatrix : public testing::TestWithParam<Row> {
   static void ExpectConnectWorksAgain(Viewer& v) {
     ASSERT_TRUE(healthy_->listening());
     v.Target("127.0.0.1", healthy_->port());
-    v.view.ClearRecords();
+    v.outcomes.ClearRecords();
     const uint64_t before = v.decode.Totals().records;
-    v.connection.Connect();
+    v.Connect();
     ASSERT_TRUE(v.Records(before + 3)) << "no live records after reconnecting";
-    EXPECT_EQ(v.view.StatusHistory(),
+    EXPECT_EQ(v.outcomes.StatusHistory(),
               (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
-    v.connection.Disconnect();
-    EXPECT_EQ(v.view.Status(), status::kDisconnected);
+    v.control.Disconnect();
+    EXPECT_EQ(v.outcomes.Status(), status::kDisconnected);
     v.ExpectIdle();
   }
 };
@@ -294,7 +299,7 @@ TEST_P(FaultMatrix, ShowsItsStatusEndsCleanAndConnectsAgain) {
 
   Viewer v;
   v.Target("127.0.0.1", viaRelay ? relay->port() : faulty.port());
-  v.connection.Connect();
+  v.Connect();
 
   if (row.playback) {
     ASSERT_TRUE(v.Records(2));
@@ -303,7 +308,7 @@ TEST_P(FaultMatrix, ShowsItsStatusEndsCleanAndConnectsAgain) {
 
   switch (row.outcome) {
     case Outcome::kFailure:
-      ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure)) << "status: " << v.view.Status();
+      ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure)) << "status: " << v.outcomes.Status();
       if (row.cut) {
         EXPECT_TRUE(relay->cutDone());
       }
@@ -317,22 +322,22 @@ TEST_P(FaultMatrix, ShowsItsStatusEndsCleanAndConnectsAgain) {
       ASSERT_TRUE(v.Records(6));
       PumpFor(milliseconds(300));
       const uint64_t records = v.decode.Totals().records;
-      EXPECT_TRUE(v.timers.running[timer::TIMER_KEEPALIVE]);
-      v.connection.OnTimer(timer::TIMER_KEEPALIVE);
+      EXPECT_TRUE(v.timers.running[TIMER_KEEPALIVE]);
+      v.control.OnTimer(TIMER_KEEPALIVE);
       EXPECT_TRUE(PumpUntil([&] { return relay->RequestsSeen(REQ_KEEP_ALIVE) == 1; }, milliseconds(3000)))
           << "the keep-alive did not reach the recorder";
       EXPECT_EQ(v.decode.Totals().records, records);
       EXPECT_TRUE(v.connection.IsEstablished());
       const auto start = std::chrono::steady_clock::now();
-      v.connection.Disconnect();
+      v.control.Disconnect();
       EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000)) << "Disconnect was not prompt";
       break;
     }
   }
-  EXPECT_EQ(v.view.StatusHistory(), row.statuses);
+  EXPECT_EQ(v.outcomes.StatusHistory(), row.statuses);
   if (row.outcome == Outcome::kStreamGoesOn) {
-    v.connection.Disconnect();
-    EXPECT_EQ(v.view.Status(), status::kDisconnected);
+    v.control.Disconnect();
+    EXPECT_EQ(v.outcomes.Status(), status::kDisconnected);
   }
   v.ExpectIdle();
   ExpectConnectWorksAgain(v);
@@ -375,21 +380,21 @@ TEST_P(NoPeer, FailsAtOnceAndConnectWorksAgain) {
   RunningRecorder healthy(TestOptions());
   Viewer v;
   v.Target(row.address, row.refusingPort ? ClosedPort() : 9000);
-  v.connection.Connect();
+  v.Connect();
   // A slow name server may take its time; the attempt's own time-out bounds the wait.
   ASSERT_TRUE(v.StatusBecomes(status::kConnectionFailure, RecorderSocket::kConnectTimeout + milliseconds(5000)))
-      << "status: " << v.view.Status();
+      << "status: " << v.outcomes.Status();
   PumpFor(milliseconds(50));
-  EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
+  EXPECT_EQ(v.outcomes.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
   EXPECT_EQ(v.decode.Totals().records, 0u);
   v.ExpectIdle();
 
   v.Target("127.0.0.1", healthy.port());
-  v.view.ClearRecords();
-  v.connection.Connect();
+  v.outcomes.ClearRecords();
+  v.Connect();
   ASSERT_TRUE(v.Records(3));
-  EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
-  v.connection.Disconnect();
+  EXPECT_EQ(v.outcomes.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
+  v.control.Disconnect();
   v.ExpectIdle();
 }
 
@@ -417,21 +422,21 @@ TEST(FaultMatrixNoAnswer, DisconnectEndsThePendingAttemptAndTheAttemptTimesOut) 
 
   Viewer v;
   v.Target("127.0.0.1", ntohs(a.sin_port));
-  v.connection.Connect();
+  v.Connect();
   PumpFor(milliseconds(500));
-  EXPECT_EQ(v.view.Status(), status::kPleaseWait);
+  EXPECT_EQ(v.outcomes.Status(), status::kPleaseWait);
   EXPECT_FALSE(v.connection.IsEstablished());
   const auto start = std::chrono::steady_clock::now();
-  v.connection.Disconnect();
+  v.control.Disconnect();
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000));
-  EXPECT_EQ(v.view.Status(), status::kDisconnected);
+  EXPECT_EQ(v.outcomes.Status(), status::kDisconnected);
   v.ExpectIdle();
 
-  v.view.ClearRecords();
-  v.connection.Connect();
+  v.outcomes.ClearRecords();
+  v.Connect();
   EXPECT_TRUE(v.StatusBecomes(status::kConnectionFailure, RecorderSocket::kConnectTimeout + milliseconds(5000)))
-      << "status: " << v.view.Status();
-  EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
+      << "status: " << v.outcomes.Status();
+  EXPECT_EQ(v.outcomes.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionFailure}));
   v.ExpectIdle();
 
   for (int f : fillers) ::close(f);

@@ -58,7 +58,7 @@ class EventLine : public RequestSender, public FramePresenter {
 struct Player {
   RecordQueue records;
   AutoResetEvent event;
-  ViewState state;
+  StreamState state;
   ParameterSets sets;
   RecorderClock clock;
   EventLine events;
@@ -67,7 +67,6 @@ struct Player {
   uint64_t queued = 0;
 
   Player(uint32_t mode, bool playing) {
-    state.Initialise();
     state.streamMode = mode;
     state.playbackRunning = playing;
     stream.LoadInto(sets);

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "session/session.h"
-#include "link/control_ids.h"
-#include "tools/headless/headless_view.h"
+#include "tests/support/recorded_outcomes.h"
 #include "tools/headless/event_pump.h"
 #include "tests/tools/support/running_recorder.h"
 
@@ -24,34 +23,41 @@ class CountingTimers : public TimerService {
 };
 
 struct Client {
-  HeadlessView view;
   CountingTimers timers;
-  Session session{view, {nullptr, false, nullptr, &timers, {std::chrono::milliseconds(0), std::chrono::milliseconds(0)}}};
-  ViewState& state = session.state();
+  Session session{Counting(timers)};
+  StreamState& state = session.state();
+  RecorderControl& control = session.control();
   Connection& connection = session.connection();
   DecodeThread& decode = session.decoder();
+  test::RecordedOutcomes outcomes{control};
+  RecorderControl::LoginFields fields;
 
-  explicit Client(uint16_t port, const std::string& password = "1234") {
-    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
-    view.loginId = "admin";
-    view.loginPassword = password;
+  explicit Client(uint16_t port, const std::string& password = "1234") : fields{"127.0.0.1", port, "admin", password} {}
+  static Session::Options Counting(TimerService& timers) {
+    Session::Options o;
+    o.decodePictures = false;
+    o.timers = &timers;
+    o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+    o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
+    return o;
   }
+  void Connect() { control.Connect(fields); }
   bool Records(uint64_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000)) {
     return PumpUntil([&] { return decode.Totals().records >= n; }, timeout);
   }
   bool StatusBecomes(const std::string& text) {
-    return PumpUntil([&] { return view.Status() == text; }, std::chrono::milliseconds(8000));
+    return PumpUntil([&] { return outcomes.Status() == text; }, std::chrono::milliseconds(8000));
   }
   // Waits until the connection has been given up and reset.
   bool Idle() {
-    return PumpUntil([&] { return !connection.IsResetting() && !connection.HasWorkers() && !session.bytes().IsOpen(); },
+    return PumpUntil([&] { return !control.IsResetting() && !control.HasWorkers() && !session.bytes().IsOpen(); },
                      std::chrono::milliseconds(8000));
   }
   void ExpectIdle() {
-    EXPECT_FALSE(connection.HasWorkers());
+    EXPECT_FALSE(control.HasWorkers());
     EXPECT_TRUE(session.records().IsEmpty());
     EXPECT_FALSE(session.bytes().IsOpen());
-    EXPECT_TRUE(view.IsEnabled(control::kConnect));
+    EXPECT_TRUE(outcomes.ConnectEnabled());
   }
 };
 
@@ -67,22 +73,24 @@ TEST(LinkAgainstRecorder, LoginChainClockAndLiveStream) {
   ASSERT_TRUE(recorder.listening());
 
   Client c(recorder.port());
-  c.connection.Connect();
+  c.Connect();
   ASSERT_TRUE(c.Records(25));
-  EXPECT_EQ(c.view.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", "CONNECTION SUCCESS"}));
-  EXPECT_EQ(c.view.ChannelButtons(), 8u);
+  EXPECT_EQ(c.outcomes.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", "CONNECTION SUCCESS"}));
+  EXPECT_EQ(c.outcomes.ChannelButtons(), 8u);
   EXPECT_EQ(c.state.frameTicks, kFrameTicksPal);
   EXPECT_GE(c.decode.Totals().keyFrames, 2u);
-  EXPECT_TRUE(c.timers.running[timer::TIMER_KEEPALIVE]);
+  EXPECT_TRUE(c.timers.running[TIMER_KEEPALIVE]);
   const RecorderClock::Rules rules = c.session.clock().Snapshot();
   // Zone offset; end 10.5.0.0 at 3; start 3.5.0.0 at 2; shift 60 minutes; in use.
   EXPECT_EQ(rules, (RecorderClock::Rules{60, 10, 5, 0, 0, 3, 3, 5, 0, 0, 2, 60, true}));
   EXPECT_EQ(c.session.parameterSets().Length() > 0, true);
-  EXPECT_NE(c.view.Titles()[0][0], 0);
-  EXPECT_EQ(c.view.ControlText(control::kRecordedStartText).size(), 22u);  // "YYYY/MM/DD hh:mm:ss \r\n"
-  EXPECT_NE(c.state.searchPositionDate, 0u);
-  c.connection.Disconnect();
-  EXPECT_EQ(c.view.Status(), "DISCONNECTED");
+  EXPECT_NE(c.outcomes.Titles()[0][0], 0);
+  ASSERT_TRUE(c.outcomes.Last<outcome::RecordRangeKnown>());
+  EXPECT_TRUE(c.outcomes.Last<outcome::RecordRangeKnown>()->seedsSearchPosition);
+  ASSERT_TRUE(c.control.searchPosition());
+  EXPECT_EQ(c.control.searchPosition()->date, c.outcomes.Last<outcome::RecordRangeKnown>()->range.firstDate);
+  c.control.Disconnect();
+  EXPECT_EQ(c.outcomes.Status(), "DISCONNECTED");
   c.ExpectIdle();
 }
 
@@ -105,11 +113,11 @@ TEST(LinkAgainstRecorder, EveryLoginOutcomeShowsItsText) {
     options.failLogin = k.failure;
     RunningRecorder recorder(options);
     Client c(recorder.port());
-    c.connection.Connect();
-    EXPECT_TRUE(c.StatusBecomes(k.status)) << k.status << " / got " << c.view.Status();
+    c.Connect();
+    EXPECT_TRUE(c.StatusBecomes(k.status)) << k.status << " / got " << c.outcomes.Status();
     EXPECT_TRUE(c.Idle());
     c.ExpectIdle();
-    EXPECT_EQ(c.view.Status(), k.status);
+    EXPECT_EQ(c.outcomes.Status(), k.status);
     EXPECT_EQ(c.decode.Totals().records, 0u);
   }
 
@@ -117,22 +125,22 @@ TEST(LinkAgainstRecorder, EveryLoginOutcomeShowsItsText) {
   // let go of it, so the next client is served at once.
   RunningRecorder recorder(TestOptions());
   Client wrong(recorder.port(), "bad");
-  wrong.connection.Connect();
+  wrong.Connect();
   EXPECT_TRUE(wrong.StatusBecomes("ERR WRONG PASSWORD."));
   ASSERT_TRUE(wrong.Idle());
   Client second(recorder.port());
-  second.connection.Connect();
+  second.Connect();
   EXPECT_TRUE(second.StatusBecomes("CONNECTION SUCCESS"));
   EXPECT_TRUE(second.Records(5));
 
   // A third client while the second is served: the recorder turns it away with its reason
   // and hangs up; the reason is what shows, and the client ends idle.
   Client third(recorder.port());
-  third.connection.Connect();
+  third.Connect();
   EXPECT_TRUE(third.StatusBecomes("ERR CONNECTION FULL."));
   EXPECT_TRUE(third.Idle());
   third.ExpectIdle();
-  second.connection.Disconnect();
+  second.control.Disconnect();
   second.ExpectIdle();
 }
 
@@ -154,21 +162,21 @@ TEST(LinkAgainstRecorder, FaultsEndCleanlyAndConnectWorksAgain) {
     options.faults = k.faults;
     RunningRecorder recorder(options);
     Client c(recorder.port());
-    c.connection.Connect();
+    c.Connect();
     if (*k.status) {
       ASSERT_TRUE(c.StatusBecomes(k.status));
       c.ExpectIdle();
     } else {
       ASSERT_TRUE(c.Records(30, std::chrono::milliseconds(15000)));
-      EXPECT_EQ(c.view.Status(), "CONNECTION SUCCESS");
-      c.connection.Disconnect();
+      EXPECT_EQ(c.outcomes.Status(), "CONNECTION SUCCESS");
+      c.control.Disconnect();
       c.ExpectIdle();
     }
     // The recorder serves the next client; Connect works again at once.
     const uint64_t before = c.decode.Totals().records;
-    c.connection.Connect();
+    c.Connect();
     ASSERT_TRUE(c.Records(before + 5, std::chrono::milliseconds(15000)));
-    c.connection.Disconnect();
+    c.control.Disconnect();
     c.ExpectIdle();
   }
 }
@@ -178,13 +186,13 @@ TEST(LinkAgainstRecorder, StalledRecorderKeepsTheOperatorInControl) {
   options.faults.stallAfterRecords = 5;
   RunningRecorder recorder(options);
   Client c(recorder.port());
-  c.connection.Connect();
+  c.Connect();
   ASSERT_TRUE(c.Records(5));
   PumpFor(std::chrono::milliseconds(300));
-  c.connection.OnTimer(timer::TIMER_KEEPALIVE);  // the keep-alive still goes out
+  c.control.OnTimer(TIMER_KEEPALIVE);  // the keep-alive still goes out
   EXPECT_TRUE(c.connection.IsEstablished());
-  c.connection.Disconnect();
-  EXPECT_EQ(c.view.Status(), "DISCONNECTED");
+  c.control.Disconnect();
+  EXPECT_EQ(c.outcomes.Status(), "DISCONNECTED");
   c.ExpectIdle();
 }
 

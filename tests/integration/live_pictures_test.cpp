@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "link/connection.h"
-#include "tools/headless/headless_view.h"
 #include "media/decode_thread.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/headless_viewer.h"
@@ -52,7 +51,7 @@ struct Viewer : test::HeadlessViewer {
   FrameRecorder frames;
 
   explicit Viewer(uint16_t port) : HeadlessViewer(port) { decode.SetPresenter(&frames); }
-  ~Viewer() { connection.Disconnect(); }
+  ~Viewer() { control.Disconnect(); }
   bool Pictures(int n) {
     return PumpUntil([&] { return frames.Count() >= n; }, std::chrono::milliseconds(10000));
   }
@@ -65,7 +64,7 @@ TEST(LivePictures, EachCameraInItsQuadrantWithAdvancingFrames) {
     options.pal = pal;
     RunningRecorder recorder(options);
     Viewer v(recorder.port());
-    v.connection.Connect();
+    v.Connect();
     ASSERT_TRUE(v.Pictures(12));
     test::ClientFrame first = v.frames.Last();
     EXPECT_EQ(first.width, 704);
@@ -79,8 +78,7 @@ TEST(LivePictures, EachCameraInItsQuadrantWithAdvancingFrames) {
     }
 
     // Channel group 2 (cameras 5..8), as the channel button asks for it.
-    v.state.channelGroup = 1;
-    v.connection.Send(BuildLiveStartRequest(1));
+    v.control.ShowGroup(1);
     ASSERT_TRUE(PumpUntil([&] {
       const auto m = v.frames.Last().QuadrantMarker(3);
       return m && m->channel == 8;
@@ -93,7 +91,7 @@ TEST(LivePictures, EachCameraInItsQuadrantWithAdvancingFrames) {
       EXPECT_GT(marker->frame, firstFrame);
     }
     EXPECT_GT(v.decode.Totals().pictures, 12u);
-    v.connection.Disconnect();
+    v.control.Disconnect();
     EXPECT_FALSE(v.decode.IsRunning());
   }
 }
@@ -102,7 +100,7 @@ TEST(LivePictures, GoAheadsOnlyWhilePlaying) {
   auto options = TestOptions();
   RunningRecorder recorder(options);
   Viewer v(recorder.port());
-  v.connection.Connect();
+  v.Connect();
   ASSERT_TRUE(v.Pictures(10));
   EXPECT_EQ(v.decode.Totals().goAheads, 0u);  // live: no go-ahead
 
@@ -116,7 +114,7 @@ TEST(LivePictures, GoAheadsOnlyWhilePlaying) {
   const uint64_t keyFrames = v.decode.Totals().keyFrames;
   ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().keyFrames >= keyFrames + 2; }));
   EXPECT_EQ(v.decode.Totals().goAheads, paused);
-  v.connection.Disconnect();
+  v.control.Disconnect();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stopped and started again on the same port, a login refused on a later connection, and
 // nothing left behind. With reconnect off a lost link stays lost, as it always did.
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "session/session.h"
 #include "tests/support/headless_viewer.h"
+#include "tests/support/request_log.h"
 #include "tests/support/process_counts.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
@@ -50,8 +52,8 @@ class ReconnectTest : public ::testing::Test {
   }
 
   void ConnectAndWatch() {
-    viewer_->connection.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return viewer_->view.Status() == status::kConnectionSuccess; }));
+    viewer_->Connect();
+    ASSERT_TRUE(PumpUntil([&] { return viewer_->outcomes.Status() == status::kConnectionSuccess; }));
     ASSERT_TRUE(WaitForPictures(10));
   }
 
@@ -60,7 +62,7 @@ class ReconnectTest : public ::testing::Test {
     return PumpUntil([&] { return viewer_->decode.Totals().pictures >= from + count; }, milliseconds(10000));
   }
 
-  Reconnector& reconnector() { return viewer_->session.reconnector(); }
+  Reconnector& reconnector() { return viewer_->control.reconnector(); }
 
   // Waits until a retry is waiting for its time; returns how long it waits.
   std::optional<Clock::duration> NextWait() {
@@ -71,7 +73,7 @@ class ReconnectTest : public ::testing::Test {
   void RestartRecorder() { recorder_ = std::make_unique<RunningRecorder>(recorderOptions_); }
 
   bool StatusSeen(const std::string& text) const {
-    const auto history = viewer_->view.StatusHistory();
+    const auto history = viewer_->outcomes.StatusHistory();
     return std::find(history.begin(), history.end(), text) != history.end();
   }
 
@@ -112,7 +114,7 @@ TEST_P(RecorderRestart, RetriesWithBackOffUntilTheRecorderIsBack) {
   }
   EXPECT_EQ(waits, outage.waits);
   ASSERT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying(); }, milliseconds(10000)));
-  EXPECT_EQ(viewer_->view.Status(), status::kConnectionSuccess);
+  EXPECT_EQ(viewer_->outcomes.Status(), status::kConnectionSuccess);
   ASSERT_TRUE(WaitForPictures(10));
   EXPECT_TRUE(StatusSeen(status::kConnectionFailure));
   for (const seconds& wait : outage.waits) {
@@ -131,31 +133,61 @@ INSTANTIATE_TEST_SUITE_P(
                       Outage{seconds(70), {seconds(1), seconds(2), seconds(4), seconds(8), seconds(16), seconds(30),
                                            seconds(30)}}));
 
+// The group shown when the link failed comes back with the retry's login chain itself: its live
+// start asks for that group, and group 0 is never shown in between.
+TEST_F(ReconnectTest, TheRetrysLoginChainAsksForTheGroupThatWasShown) {
+  QTemporaryDir dir;
+  recorder::RecorderOptions o = test::TestOptions();
+  o.channels = 16;
+  o.logFile = dir.filePath("requests.jsonl").toStdString();
+  Start(o);
+  ConnectAndWatch();
+  viewer_->control.ShowGroup(2);
+  ASSERT_TRUE(PumpUntil([&] { return viewer_->session.dispatcher().StreamChannelGroup() == 2; }));
+
+  recorder_.reset();
+  const auto wait = NextWait();
+  ASSERT_TRUE(wait);
+  RestartRecorder();  // its log starts afresh: it holds the retry's requests alone
+  now_ += *wait;
+  reconnector().Tick();
+  ASSERT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying(); }, milliseconds(10000)));
+  ASSERT_TRUE(WaitForPictures(3));
+  std::vector<std::string> requests;
+  for (const test::LogLine& line : test::ReadRequestLog(dir.filePath("requests.jsonl"))) {
+    if (line.request && line.text != "REQ_KEEP_ALIVE") requests.push_back(line.text);
+  }
+  EXPECT_EQ(requests, (std::vector<std::string>{"REQ_LOGIN password_length=4 user=admin", "REQ_TIME_INFO",
+                                                "REQ_DEVICE_INFO", "REQ_LIVE_START group=2"}));
+  EXPECT_EQ(viewer_->control.channelGroup(), 2u);
+  EXPECT_EQ(viewer_->session.dispatcher().StreamChannelGroup(), 2u);
+}
+
 // The countdown counts whole seconds down to the retry.
 TEST_F(ReconnectTest, CountdownShowsTheSecondsLeft) {
   recorder::RecorderOptions o = test::TestOptions();
   o.faults.closeAfterRecords = 20;
   o.faults.faultConnections = 1;
   Start(o);
-  viewer_->connection.Connect();
+  viewer_->Connect();
   ASSERT_TRUE(NextWait());
   const auto toRetry = [&](int n) { return reconnector().retry() == n; };
   ASSERT_TRUE(toRetry(1));
-  EXPECT_EQ(viewer_->view.Status(), "RECONNECTING IN 1 S");
+  EXPECT_EQ(viewer_->outcomes.Status(), "RECONNECTING IN 1 S");
   // A second failure while nobody listens: two seconds, then one left.
   recorder_.reset();
   now_ += seconds(1);
   reconnector().Tick();
   ASSERT_TRUE(PumpUntil([&] { return reconnector().retry() == 2 && reconnector().dueAt(); }));
-  EXPECT_EQ(viewer_->view.Status(), "RECONNECTING IN 2 S");
+  EXPECT_EQ(viewer_->outcomes.Status(), "RECONNECTING IN 2 S");
   now_ += milliseconds(1200);
   reconnector().Tick();
-  EXPECT_EQ(viewer_->view.Status(), "RECONNECTING IN 1 S");
+  EXPECT_EQ(viewer_->outcomes.Status(), "RECONNECTING IN 1 S");
   recorderOptions_.faults = {};
   RestartRecorder();
   now_ += milliseconds(800);
   reconnector().Tick();
-  EXPECT_TRUE(PumpUntil([&] { return viewer_->view.Status() == status::kConnectionSuccess; }));
+  EXPECT_TRUE(PumpUntil([&] { return viewer_->outcomes.Status() == status::kConnectionSuccess; }));
 }
 
 // The recorder refuses the login on the second connection: the refusal is shown as always and
@@ -166,17 +198,17 @@ TEST_F(ReconnectTest, RefusedLoginStopsRetrying) {
   o.faults.faultConnections = 1;
   o.faults.refuseLoginFrom = 2;
   Start(o);
-  viewer_->connection.Connect();
+  viewer_->Connect();
   const auto wait = NextWait();
   ASSERT_TRUE(wait);
   now_ += *wait;
   reconnector().Tick();
-  ASSERT_TRUE(PumpUntil([&] { return viewer_->view.Status() == "ERR WRONG PASSWORD."; }));
-  EXPECT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying() && !viewer_->connection.IsResetting(); }));
+  ASSERT_TRUE(PumpUntil([&] { return viewer_->outcomes.Status() == "ERR WRONG PASSWORD."; }));
+  EXPECT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying() && !viewer_->control.IsResetting(); }));
   now_ += seconds(120);
   PumpFor(milliseconds(300));
   EXPECT_FALSE(reconnector().IsRetrying());
-  EXPECT_EQ(viewer_->view.Status(), "ERR WRONG PASSWORD.");
+  EXPECT_EQ(viewer_->outcomes.Status(), "ERR WRONG PASSWORD.");
 }
 
 // Reconnect off (the default): the recorder closing the link leaves "CONNECTION FAILURE" and
@@ -185,12 +217,12 @@ TEST_F(ReconnectTest, OffLeavesTheFailure) {
   recorder::RecorderOptions o = test::TestOptions();
   o.faults.closeAfterRecords = 20;
   Start(o, false);
-  viewer_->connection.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return viewer_->view.Status() == status::kConnectionFailure; }));
+  viewer_->Connect();
+  ASSERT_TRUE(PumpUntil([&] { return viewer_->outcomes.Status() == status::kConnectionFailure; }));
   now_ += seconds(120);
   PumpFor(milliseconds(300));
   EXPECT_FALSE(reconnector().IsRetrying());
-  EXPECT_EQ(viewer_->view.Status(), status::kConnectionFailure);
+  EXPECT_EQ(viewer_->outcomes.Status(), status::kConnectionFailure);
   EXPECT_FALSE(viewer_->connection.IsEstablished());
 }
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
+#include "wire/calendar.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/running_recorder.h"
@@ -56,7 +57,7 @@ TEST_P(StampFaults, LivePicturesGoOnAtTheRecordersPace) {
   test::RunningRecorder recorder(o);
   ASSERT_TRUE(recorder.listening());
   test::HeadlessViewer v(recorder.port());
-  v.connection.Connect();
+  v.Connect();
   ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().pictures >= 16; }, milliseconds(10000)));
 
   // Two seconds after the jump: about sixty pictures at 29.97 a second, none held back for
@@ -69,9 +70,9 @@ TEST_P(StampFaults, LivePicturesGoOnAtTheRecordersPace) {
               static_cast<unsigned long long>(shown), std::chrono::duration<double>(Clock::now() - start).count());
   EXPECT_GE(shown, 45u);
   EXPECT_LE(shown, 75u) << "pictures raced ahead of the recorder's pace";
-  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
-  v.connection.Disconnect();
-  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_EQ(v.outcomes.Status(), status::kConnectionSuccess);
+  v.control.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StampFaults, testing::ValuesIn(kStampRows),
@@ -140,7 +141,7 @@ TEST_P(RecorderClockCrossing, PicturesCarryTheShownTimeInOrder) {
   Session::Options options;
   options.presenter = &shown;
   test::HeadlessViewer v(recorder.port(), options);
-  v.connection.Connect();
+  v.Connect();
   const auto sawLast = [&] {
     for (const DateTimeRecord& t : shown.Times()) {
       if (Text(t) == row.shown.back()) return true;
@@ -148,7 +149,7 @@ TEST_P(RecorderClockCrossing, PicturesCarryTheShownTimeInOrder) {
     return false;
   };
   ASSERT_TRUE(PumpUntil(sawLast, milliseconds(20000))) << "never shown: " << row.shown.back();
-  v.connection.Disconnect();
+  v.control.Disconnect();
 
   std::vector<std::string> distinct;
   for (const DateTimeRecord& t : shown.Times()) {
@@ -176,14 +177,14 @@ TEST(ChannelCountBetweenConnections, EachConnectionEnablesItsOwnChannels) {
       o.port = port;  // the later recorders take the same port
       v = std::make_unique<test::HeadlessViewer>(port);
     }
-    v->view.ClearRecords();
-    v->connection.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return v->view.Status() == status::kConnectionSuccess; }, milliseconds(10000)));
+    v->outcomes.ClearRecords();
+    v->Connect();
+    ASSERT_TRUE(PumpUntil([&] { return v->outcomes.Status() == status::kConnectionSuccess; }, milliseconds(10000)));
     const uint64_t from = v->decode.Totals().pictures;
     ASSERT_TRUE(PumpUntil([&] { return v->decode.Totals().pictures >= from + 3; }, milliseconds(10000))) << channels;
-    EXPECT_EQ(v->view.ChannelButtons(), channels);
-    v->connection.Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return !v->connection.IsResetting() && !v->connection.HasWorkers(); }));
+    EXPECT_EQ(v->outcomes.ChannelButtons(), channels);
+    v->control.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !v->control.IsResetting() && !v->control.HasWorkers(); }));
   }
 }
 
@@ -198,14 +199,14 @@ TEST(AudioWithoutVideo, SoundComesThroughAndNoPictureIsShown) {
   ASSERT_TRUE(recorder.listening());
   test::HeadlessViewer v(recorder.port());
   v.state.audioEnabled = true;
-  v.connection.Connect();
+  v.Connect();
   ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords >= 60; }, milliseconds(10000)))
       << v.decode.Totals().audioRecords << " sound records";
   EXPECT_EQ(v.decode.Totals().pictures, 0u);
-  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
+  EXPECT_EQ(v.outcomes.Status(), status::kConnectionSuccess);
   EXPECT_TRUE(v.connection.IsEstablished());
-  v.connection.Disconnect();
-  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  v.control.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
   EXPECT_TRUE(v.session.records().IsEmpty());
 }
 
@@ -234,19 +235,19 @@ TEST_P(LargeRecords, ShownWhenTheyFitElseAClearFailure) {
   test::RunningRecorder recorder(o);
   ASSERT_TRUE(recorder.listening());
   test::HeadlessViewer v(recorder.port());
-  v.connection.Connect();
+  v.Connect();
   if (row.shown) {
     ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().keyFrames >= 3 && v.decode.Totals().pictures >= 25; },
                           milliseconds(10000)))
         << v.decode.Totals().pictures << " pictures";
-    EXPECT_EQ(v.view.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
-    v.connection.Disconnect();
+    EXPECT_EQ(v.outcomes.StatusHistory(), (std::vector<std::string>{status::kPleaseWait, status::kConnectionSuccess}));
+    v.control.Disconnect();
   } else {
-    ASSERT_TRUE(PumpUntil([&] { return v.view.Status() == status::kConnectionFailure; }, milliseconds(10000)))
-        << v.view.Status();
+    ASSERT_TRUE(PumpUntil([&] { return v.outcomes.Status() == status::kConnectionFailure; }, milliseconds(10000)))
+        << v.outcomes.Status();
     EXPECT_EQ(v.decode.Totals().pictures, 0u);
   }
-  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
   EXPECT_TRUE(v.session.records().IsEmpty());
 }
 
@@ -328,13 +329,13 @@ TEST_P(FormatChanges, EveryPictureShownWholeWithItsCamerasAndStamp) {
   Session::Options options;
   options.presenter = &reader;
   test::HeadlessViewer v(recorder.port(), options);
-  v.connection.Connect();
+  v.Connect();
   // Four changes and half a format more.
   const size_t wanted = 4 * kPicturesPerFormat + kPicturesPerFormat / 2;
   ASSERT_TRUE(PumpUntil([&] { return reader.Count() >= wanted; }, milliseconds(15000))) << reader.Count();
-  EXPECT_EQ(v.view.Status(), status::kConnectionSuccess);
-  v.connection.Disconnect();
-  EXPECT_TRUE(PumpUntil([&] { return !v.connection.IsResetting() && !v.connection.HasWorkers(); }));
+  EXPECT_EQ(v.outcomes.Status(), status::kConnectionSuccess);
+  v.control.Disconnect();
+  EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
 
   const std::vector<ShownPicture> pictures = reader.Pictures();
   std::vector<std::string> sizes;
@@ -359,6 +360,7 @@ TEST_P(FormatChanges, EveryPictureShownWholeWithItsCamerasAndStamp) {
     DateTimeRecord painted{};
     const recorder::PackedMoment at = recorder::PackSeconds(p.markers[0]->seconds);
     UnpackDateTime(at.date, at.time, painted);
+    painted.dayOfWeek = static_cast<uint16_t>(FieldsFromSeconds(p.markers[0]->seconds).dayOfWeek);
     EXPECT_EQ(Text(p.shown), Text(painted)) << size << ", picture " << frame;
   }
   const std::vector<std::string> seen(sizes.begin(),

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
-#include "link/control_ids.h"
 #include "wire/error_codes.h"
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
+#include "wire/requests.h"
 #include "wire/media_record.h"
 #include "tests/support/hex.h"
 #include "tests/support/link_fixture.h"
@@ -62,8 +63,7 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
   DispatcherFixture f;
   f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
   f.Drain();
-  EXPECT_EQ(f.events.keepAliveStarts, 1);
-  EXPECT_EQ(f.view.Status(), "CONNECTION SUCCESS");
+  EXPECT_EQ(f.events.Lines(), std::vector<std::string>{"LoginAccepted"});
   EXPECT_EQ(f.sender.SentIds(), std::vector<uint16_t>{REQ_TIME_INFO});
 
   f.Feed(Message(RSP_TIME_INFO, TimeInfoBody(540)));
@@ -73,7 +73,7 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
 
   f.Feed(Message(RSP_DEVICE_INFO, DeviceInfoBody(8, 1)));
   f.Drain();
-  EXPECT_EQ(f.view.ChannelButtons(), 8u);
+  EXPECT_EQ(f.events.Lines().back(), "DeviceKnown 8 PAL");
   EXPECT_EQ(f.state.channelCount, 8);
   EXPECT_EQ(f.state.frameTicks, kFrameTicksPal);
   EXPECT_EQ(ToHex(f.sender.Sent().back()), "01 00 01 00 84 00 14 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 0F 00");
@@ -81,7 +81,9 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
   f.Feed(Message(RSP_LIVE_INFO, StreamInfo(1, PackDate(2009, 3, 7), PackTime(13, 45, 9))));
   f.Feed(Message(RSP_LIVE_MEDIA, VideoRecord(SAMPLE_SYNC_POINT)));
   f.Drain();
-  EXPECT_EQ(std::u16string(f.view.Titles()[3].data()), u"Dock");
+  ASSERT_EQ(f.events.Of<link_event::TitlesKnown>().size(), 1u);
+  EXPECT_EQ(f.events.Of<link_event::TitlesKnown>()[0].group, 1u);
+  EXPECT_EQ(std::u16string(f.events.Of<link_event::TitlesKnown>()[0].titles[3].data()), u"Dock");
   EXPECT_EQ(std::u16string(f.dispatcher.TitlesOfGroup(1)[0].data()), u"Gate");
   const DateTimeRecord t = f.dispatcher.StreamTime();
   EXPECT_EQ(t.year, 2009);
@@ -92,12 +94,23 @@ TEST(Dispatcher, LoginChainToFirstQueuedRecord) {
   EXPECT_FALSE(f.dispatcher.IsBodyPending());
 }
 
-// Every error shows its text in the status field. Before the login is accepted an error is
-// the recorder refusing the login: the connection is told (it resets the link and opens the
-// box afterwards, where the reset cannot close it). On a logged-in link the connection is told
-// first (a search under way ends) and the box is shown here. A body cut short reads its
-// missing bytes as zero, and the message after it is still framed.
-TEST(Dispatcher, RecorderErrorsShowTheirText) {
+// The login chain asks for the group it was given: after a reconnect, the group that was shown.
+TEST(Dispatcher, LoginChainAsksForItsLiveGroup) {
+  for (uint32_t group : {0u, 2u, 3u}) {
+    DispatcherFixture f;
+    f.dispatcher.BeginConnection(group);
+    f.Feed(Message(RSP_DEVICE_INFO, DeviceInfoBody(16, 0)));
+    f.Drain();
+    const Request expected = BuildLiveStartRequest(static_cast<int>(group));
+    EXPECT_EQ(f.sender.Sent().back(), std::vector<uint8_t>(expected.data(), expected.data() + expected.size)) << group;
+  }
+}
+
+// Every error is reported with its code, whose text the operator sees. Before the login is
+// accepted an error is the recorder refusing the login; on a logged-in link it is a recorder
+// error. A body cut short reads its missing bytes as zero, and the message after it is still
+// framed.
+TEST(Dispatcher, RecorderErrorsAreReportedByCode) {
   struct Case {
     std::vector<uint8_t> body;
     std::string text;
@@ -116,18 +129,21 @@ TEST(Dispatcher, RecorderErrorsShowTheirText) {
       f.Feed(Message(RSP_ERROR, c.body));
       f.Feed(Message(NAK, U16Body(REQ_PLAY_START)));
       f.Drain();
-      std::vector<std::string> statuses{c.text, "SEARCH STREAM ERROR."};
-      if (loggedIn) statuses.insert(statuses.begin(), "CONNECTION SUCCESS");
-      EXPECT_EQ(f.view.StatusHistory(), statuses);
+      std::optional<uint16_t> code;
       if (loggedIn) {
-        EXPECT_EQ(f.view.MessageBoxes(), std::vector<std::string>{c.text});
-        EXPECT_EQ(f.events.recorderErrors, 1);
-        EXPECT_TRUE(f.events.LoginRefusals().empty());
+        ASSERT_EQ(f.events.Of<link_event::RecorderError>().size(), 1u);
+        EXPECT_TRUE(f.events.Of<link_event::LoginRefused>().empty());
+        code = f.events.Of<link_event::RecorderError>()[0].code;
+        EXPECT_EQ(f.events.Lines(), (std::vector<std::string>{"LoginAccepted", "RecorderError " + std::to_string(*code),
+                                                               "PlayRefused"}));
       } else {
-        EXPECT_TRUE(f.view.MessageBoxes().empty());
-        EXPECT_EQ(f.events.LoginRefusals(), std::vector<std::string>{c.text});
-        EXPECT_EQ(f.events.recorderErrors, 0);
+        ASSERT_EQ(f.events.Of<link_event::LoginRefused>().size(), 1u);
+        EXPECT_TRUE(f.events.Of<link_event::RecorderError>().empty());
+        code = f.events.Of<link_event::LoginRefused>()[0].errorCode;
+        ASSERT_TRUE(code);
+        EXPECT_EQ(f.events.Lines(), (std::vector<std::string>{"LoginRefused " + std::to_string(*code), "PlayRefused"}));
       }
+      EXPECT_EQ(ErrorCodeText(*code), c.text);
     }
   }
 }
@@ -135,23 +151,19 @@ TEST(Dispatcher, RecorderErrorsShowTheirText) {
 TEST(Dispatcher, AcknowledgementsAndRefusals) {
   struct Case {
     uint16_t id, subject;
-    std::string status;
-    bool loginRefused;  // the link is given up, with no box of its own
+    std::vector<std::string> events;
   } cases[] = {
-      {NAK, REQ_LOGIN, "CONNECTION FAILURE", true},
-      {NAK, REQ_PLAY_START, "SEARCH STREAM ERROR.", false},
-      {NAK, REQ_LIVE_START, "", false},
-      {ACK, REQ_KEEP_ALIVE, "", false},
-      {ACK, REQ_PLAY_START, "", false},
+      {NAK, REQ_LOGIN, {"LoginRefused"}},  // the link is given up, with no box of its own
+      {NAK, REQ_PLAY_START, {"PlayRefused"}},
+      {NAK, REQ_LIVE_START, {}},
+      {ACK, REQ_KEEP_ALIVE, {}},
+      {ACK, REQ_PLAY_START, {}},
   };
   for (const Case& c : cases) {
     DispatcherFixture f;
     f.Feed(Message(c.id, U16Body(c.subject)));
     f.Drain();
-    EXPECT_EQ(f.view.Status(), c.status) << c.id << "/" << c.subject;
-    EXPECT_EQ(f.events.LoginRefusals(), c.loginRefused ? std::vector<std::string>{""} : std::vector<std::string>{})
-        << c.id << "/" << c.subject;
-    EXPECT_TRUE(f.view.MessageBoxes().empty());
+    EXPECT_EQ(f.events.Lines(), c.events) << c.id << "/" << c.subject;
     EXPECT_TRUE(f.sender.Sent().empty());
     EXPECT_EQ(f.bytes.Held(), 0u);
   }
@@ -165,14 +177,14 @@ TEST(Dispatcher, WrongMarksEmptyTheQueue) {
   f.Feed(Message(ACK, U16Body(REQ_LOGIN)));  // complete, but buffered behind the bad header
   EXPECT_FALSE(f.dispatcher.Step());
   EXPECT_EQ(f.bytes.Held(), 0u);
-  EXPECT_EQ(f.view.Status(), "");
+  EXPECT_TRUE(f.events.Events().empty());
 
   // Parsing starts again with the next bytes; a header length other than 20 is accepted.
   auto next = Message(ACK, U16Body(REQ_LOGIN));
   next[6] = 32;
   f.Feed(next);
   f.Drain();
-  EXPECT_EQ(f.view.Status(), "CONNECTION SUCCESS");
+  EXPECT_EQ(f.events.Lines(), std::vector<std::string>{"LoginAccepted"});
 }
 
 TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
@@ -224,32 +236,24 @@ TEST(Dispatcher, MediaChecksAndTheSyncPointRule) {
 
 TEST(Dispatcher, RecordRangeAndSearchResult) {
   DispatcherFixture f;
-  f.clock.SetZoneOffset(60);
   uint8_t range[kRecordRangeBodySize];
   WriteRecordRange({PackDate(2026, 12, 9), PackTime(23, 30, 0), PackDate(2026, 12, 11), PackTime(17, 5, 9)}, range);
   f.Feed(Message(RSP_RECORD_RANGE, {range, range + sizeof range}));
   f.Drain();
-  EXPECT_EQ(f.view.ControlText(control::kRecordedStartText), "2026/12/10 00:30:00 \r\n");
-  EXPECT_EQ(f.view.ControlText(control::kRecordedEndText), "2026/12/11 18:05:09 \r\n");
-  EXPECT_EQ(f.state.searchPositionDate, PackDate(2026, 12, 9));
-  EXPECT_EQ(f.state.searchPositionTime, PackTime(23, 30, 0));
-  EXPECT_EQ(f.view.DateEdits(), std::make_pair(PackDate(2026, 12, 9), PackTime(23, 30, 0)));
-
-  WriteRecordRange({PackDate(2026, 12, 10), 0, PackDate(2026, 12, 11), 0}, range);
-  f.Feed(Message(RSP_RECORD_RANGE, {range, range + sizeof range}));
-  f.Drain();
-  EXPECT_EQ(f.state.searchPositionDate, PackDate(2026, 12, 9));  // set once only
+  ASSERT_EQ(f.events.Of<link_event::RecordRangeKnown>().size(), 1u);
+  const RecordRange known = f.events.Of<link_event::RecordRangeKnown>()[0].range;
+  EXPECT_EQ(known.firstDate, PackDate(2026, 12, 9));
+  EXPECT_EQ(known.firstTime, PackTime(23, 30, 0));
+  EXPECT_EQ(known.lastTime, PackTime(17, 5, 9));
+  EXPECT_EQ(f.dispatcher.LastRecordRange().lastDate, PackDate(2026, 12, 11));
 
   uint8_t found[kSearchResultBodySize];
   WriteSearchResult({PackDate(2026, 12, 10), PackTime(8, 0, 0), 7, 9}, found);
   f.Feed(Message(RSP_SEARCH_RESULT, {found, found + sizeof found}));
   f.Drain();
-  EXPECT_EQ(f.view.DateEdits(), std::make_pair(PackDate(2026, 12, 10), PackTime(8, 0, 0)));
-  EXPECT_EQ(f.state.searchPositionReady, 1u);
-  EXPECT_TRUE(f.view.SliderActive());
-  for (int id : {26, 27, 28, 29, 30}) EXPECT_TRUE(f.view.IsEnabled(id, false)) << id;
-  EXPECT_EQ(f.events.progressStops, 1);
-  EXPECT_EQ(f.view.Status(), "SUCCESS");
+  ASSERT_EQ(f.events.Of<link_event::SearchFound>().size(), 1u);
+  EXPECT_EQ(f.events.Of<link_event::SearchFound>()[0].found.time, PackTime(8, 0, 0));
+  EXPECT_EQ(f.events.Of<link_event::SearchFound>()[0].found.echoA, 7u);
   EXPECT_EQ(f.dispatcher.LastSearchResult().echoB, 9u);
 }
 
@@ -258,7 +262,7 @@ TEST(Dispatcher, StreamInfoOfGroupFourAndWithoutMagic) {
   f.Feed(Message(RSP_LIVE_INFO, StreamInfo(4, PackDate(2020, 1, 2), PackTime(3, 4, 5))));
   f.Drain();
   EXPECT_EQ(f.dispatcher.StreamTime().year, 2020);
-  EXPECT_EQ(f.view.Titles()[0][0], 0);  // no titles for a group that does not exist
+  EXPECT_TRUE(f.events.Of<link_event::TitlesKnown>().empty());  // no titles for a group that does not exist
   EXPECT_EQ(f.parameterSets.Length(), 19u);
 
   auto noMagic = StreamInfo(0, PackDate(2021, 1, 1), 0);
@@ -277,8 +281,7 @@ TEST(Dispatcher, FixedSizeBodiesAreTakenAtTheirSize) {
   f.Feed(Message(RSP_DEVICE_INFO, body));
   f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
   f.Drain();
-  EXPECT_EQ(f.view.ChannelButtons(), 16u);
-  EXPECT_EQ(f.view.Status(), "");  // the ACK went with the flushed bytes
+  EXPECT_EQ(f.events.Lines(), std::vector<std::string>{"DeviceKnown 16 NTSC"});  // the ACK went with the flushed bytes
 }
 
 TEST(Dispatcher, OversizeAndUnknownBodiesKeepTheLinkSound) {
@@ -290,12 +293,12 @@ TEST(Dispatcher, OversizeAndUnknownBodiesKeepTheLinkSound) {
   f.Feed(Message(999, Hex("AA*64")));  // not a message of ours: its body is skipped
   f.Feed(Message(ACK, U16Body(REQ_LOGIN)));
   f.Drain();
-  EXPECT_EQ(f.view.StatusHistory(), (std::vector<std::string>{"ERR WRONG PASSWORD.", "CONNECTION SUCCESS"}));
+  EXPECT_EQ(f.events.Lines(), (std::vector<std::string>{"LoginRefused 3", "LoginAccepted"}));
 
   // A body that could never fit any buffer is a lost link, not an endless wait.
   f.Feed(Message(RSP_LIVE_MEDIA, Hex("00*16"), 0x7FFFFFFF));
   f.Drain();
-  EXPECT_EQ(f.events.framingLost, 1);
+  EXPECT_EQ(f.events.Lines().back(), "LinkLost the stream could not be framed");
   EXPECT_EQ(f.bytes.Held(), 0u);
   EXPECT_FALSE(f.dispatcher.IsBodyPending());
 }
@@ -316,9 +319,8 @@ TEST(Dispatcher, StreamCutAtEveryByteBoundary) {
   auto outcome = [](DispatcherFixture& f) {
     std::ostringstream s;
     for (const auto& r : f.sender.Sent()) s << ToHex(r) << '|';
-    for (const auto& t : f.view.StatusHistory()) s << t << '|';
-    s << f.records.Count() << '|' << f.parameterSets.Length() << '|' << f.dispatcher.StreamTime().hour << '|'
-      << f.view.ChannelButtons();
+    for (const auto& e : f.events.Lines()) s << e << '|';
+    s << f.records.Count() << '|' << f.parameterSets.Length() << '|' << f.dispatcher.StreamTime().hour;
     return s.str();
   };
   DispatcherFixture whole;

@@ -44,9 +44,9 @@ class ExportProgram : public ::testing::Test {
   }
 
   ProgramRun Export(const char* from, const char* to, QStringList more, const QString& out) {
-    QStringList args{"127.0.0.1", QString::number(recorder_->port()), "--user", "admin", "--password", "1234",
+    QStringList args{"127.0.0.1", QString::number(recorder_->port()), "--user", "admin",
                      "--from", from, "--to", to, "--out", out};
-    return RunProgram(ORVIX_EXPORT_PROGRAM, args << more, 60000);
+    return RunProgram(ORVIX_EXPORT_PROGRAM, args << more, 60000, {"ORVIX_PASSWORD=1234"});
   }
 
   static recorder::InProcessRecorder* recorder_;
@@ -146,9 +146,10 @@ TEST_F(ExportProgram, FailuresLeaveNoFileUnderTheFinalName) {
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_TRUE(unwritable.err.contains("cannot write")) << unwritable.err.toStdString();
   const ProgramRun refused =
-      RunProgram(ORVIX_EXPORT_PROGRAM, {"127.0.0.1", QString::number(recorder_->port()), "--user", "admin", "--password",
-                                        "wrong", "--from", "2026-01-10 11:50:00", "--to", "2026-01-10 11:50:02",
-                                        "--out", out});
+      RunProgram(ORVIX_EXPORT_PROGRAM,
+                 {"127.0.0.1", QString::number(recorder_->port()), "--user", "admin", "--from", "2026-01-10 11:50:00",
+                  "--to", "2026-01-10 11:50:02", "--out", out},
+                 30000, {"ORVIX_PASSWORD=wrong"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.contains("login refused")) << refused.err.toStdString();
   EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
@@ -161,10 +162,10 @@ TEST(ExportProgramLinkLost, KeepsWhatCameUnderANameThatSaysSo) {
   ASSERT_TRUE(cut.listening());
   QTemporaryDir dir;
   const ProgramRun run = RunProgram(ORVIX_EXPORT_PROGRAM,
-                                    {"127.0.0.1", QString::number(cut.port()), "--user", "admin", "--password", "1234",
-                                     "--from", "2026-01-10 11:50:00", "--to", "2026-01-10 11:51:00", "--out",
+                                    {"127.0.0.1", QString::number(cut.port()), "--user", "admin", "--from",
+                                     "2026-01-10 11:50:00", "--to", "2026-01-10 11:51:00", "--out",
                                      dir.filePath("clip.mp4")},
-                                    60000);
+                                    60000, {"ORVIX_PASSWORD=1234"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"clip-partial.mp4"}) << run.err.toStdString();
   const ExportedVideo v = ReadExportedVideo(dir.filePath("clip-partial.mp4").toStdString());

@@ -34,12 +34,18 @@ struct StartedProgram {
   FILE* out = nullptr;
 };
 
-inline StartedProgram StartProgram(const QString& program, const QStringList& args, int errFd = -1) {
+// `environment`: NAME=VALUE entries put in front of this process's own environment.
+inline StartedProgram StartProgram(const QString& program, const QStringList& args, int errFd = -1,
+                                   std::vector<std::string> environment = {}) {
   std::vector<std::string> words{program.toStdString()};
   for (const QString& a : args) words.push_back(a.toStdString());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   StartedProgram started;
@@ -49,7 +55,7 @@ inline StartedProgram StartProgram(const QString& program, const QStringList& ar
     if (errFd != -1) ::dup2(errFd, STDERR_FILENO);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(pipeFds[1]);
@@ -77,13 +83,14 @@ inline int WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 30000) {
+inline ProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 30000,
+                             std::vector<std::string> environment = {}) {
   ProgramRun r;
   QTemporaryDir dir;
   const std::string errPath = dir.filePath("stderr").toStdString();
   const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (errFd < 0) return r;
-  StartedProgram p = StartProgram(program, args, errFd);
+  StartedProgram p = StartProgram(program, args, errFd, std::move(environment));
   ::close(errFd);
   if (p.pid < 0 || p.out == nullptr) return r;
   // Read to the end while waiting: a program that fills the pipe would otherwise never end.

@@ -22,8 +22,13 @@ recorder::RecorderOptions LoopbackRecorder() {
   return o;
 }
 
+// The login as scripts give it: the password in a file of the test's own.
 QStringList Login(uint16_t port, const char* password = "1234") {
-  return {"127.0.0.1", QString::number(port), "--user", "admin", "--password", password};
+  static QTemporaryDir dir;
+  const QString file = dir.filePath(QString::fromLatin1(password) + ".txt");
+  QFile f(file);
+  if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(password) + "\n");
+  return {"127.0.0.1", QString::number(port), "--user", "admin", "--password-file", file};
 }
 
 TEST(ProbeProgram, SucceedsOnLiveVideoAndFailsWhenItStopsOrTheLoginFails) {
@@ -46,6 +51,58 @@ TEST(ProbeProgram, SucceedsOnLiveVideoAndFailsWhenItStopsOrTheLoginFails) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_FALSE(refused.out.contains("device:")) << refused.out.toStdString();
   EXPECT_FALSE(refused.out.contains("recording:")) << refused.out.toStdString();
+}
+
+// The password need not stand on a command line that every user can read: it comes from a
+// file's first line, from ORVIX_PASSWORD, or from a prompt on the terminal that does not echo
+// it. --password still works for the scripts that use it, with a warning.
+TEST(ClientPassword, FromAFileTheEnvironmentOrAPromptAndTheCommandLineWarns) {
+  recorder::RecorderOptions options = LoopbackRecorder();
+  options.password = "s3cret-pw";  // found in no other line the probe prints
+  recorder::InProcessRecorder recorder(options);
+  ASSERT_TRUE(recorder.listening());
+  const QStringList target{"127.0.0.1", QString::number(recorder.port()), "--user", "admin", "--seconds", "0.5"};
+  QTemporaryDir dir;
+  const QString file = dir.filePath("pw");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("s3cret-pw\r\nthe second line is not read\n");
+  f.close();
+  const QString warning = "--password can be read by other users";
+
+  struct Case {
+    const char* how;
+    QStringList extra;
+    std::vector<std::string> environment;
+    int status;
+    const char* err;  // what standard error says ("" for nothing in particular)
+  } cases[] = {
+      {"a file's first line", {"--password-file", file}, {}, 0, ""},
+      {"the environment", {}, {"ORVIX_PASSWORD=s3cret-pw"}, 0, ""},
+      {"the file before the environment", {"--password-file", file}, {"ORVIX_PASSWORD=wrong"}, 0, ""},
+      {"the command line, with a warning", {"--password", "s3cret-pw"}, {}, 0, "warning: --password can be read"},
+      {"a wrong one in the environment", {}, {"ORVIX_PASSWORD=wrong"}, 1, ""},
+      {"a file that cannot be read", {"--password-file", dir.filePath("missing")}, {}, 2, "--password-file"},
+      {"both on the command line", {"--password-file", file, "--password", "s3cret-pw"}, {}, 2, "cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const ProgramRun run = RunProgram(ORVIX_PROBE_PROGRAM, QStringList(target) << c.extra, 30000, c.environment);
+    EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+    const bool warns = c.extra.contains("--password") && !c.extra.contains("--password-file");
+    EXPECT_EQ(run.err.contains(warning), warns) << run.err.toStdString();
+  }
+
+  // Typed at the prompt on a terminal (script gives the program one), a little after it came:
+  // the login works and the password is not echoed.
+  QStringList words{ORVIX_PROBE_PROGRAM};
+  words << target;
+  const QString command = "(sleep 3; printf 's3cret-pw\\n') | script -qec '" + words.join(' ') + "' /dev/null";
+  const ProgramRun typed = RunProgram("/bin/sh", {"-c", command}, 60000);
+  EXPECT_EQ(typed.status, 0) << typed.out.toStdString() << typed.err.toStdString();
+  EXPECT_TRUE(typed.out.contains("Password: ")) << typed.out.toStdString();
+  EXPECT_FALSE(typed.out.contains("s3cret-pw")) << typed.out.toStdString();
 }
 
 TEST(SnapProgram, WritesTheFormatItsFileNameAsksFor) {

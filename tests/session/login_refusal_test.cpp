@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "link/control_ids.h"
 #include "session/session.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/scripted_recorder.h"
 #include "tools/headless/event_pump.h"
@@ -55,33 +55,24 @@ ScriptedRecorder::Responder RefusingRecorder(std::vector<uint8_t> refusal) {
   };
 }
 
-class NoTimers : public TimerService {
- public:
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-};
-
 // One viewer's link without a window, as the tools build it.
-struct Client {
-  HeadlessView view;
-  NoTimers timers;
-  Session session{view, {nullptr, false, nullptr, &timers, {std::chrono::milliseconds(0), std::chrono::milliseconds(0)}}};
-  Connection& connection = session.connection();
-
-  Client(uint16_t port, const std::string& password) {
-    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
-    view.loginId = "admin";
-    view.loginPassword = password;
-  }
+struct Client : test::HeadlessViewer {
+  Client(uint16_t port, const std::string& password) : HeadlessViewer(port, CountingOnly()) { fields.password = password; }
   bool LoggedIn() {
-    return PumpUntil([&] { return session.decoder().Totals().records >= 1 && view.Status() == "CONNECTION SUCCESS"; });
+    return PumpUntil([&] { return decode.Totals().records >= 1 && outcomes.Status() == "CONNECTION SUCCESS"; });
   }
   // Given up and reset: no threads, no socket, the byte queue closed.
   bool Idle() {
     return PumpUntil([&] {
-      return !connection.IsResetting() && !connection.HasWorkers() && !connection.IsEstablished() &&
-             !session.bytes().IsOpen();
+      return !control.IsResetting() && !control.HasWorkers() && !connection.IsEstablished() && !session.bytes().IsOpen();
     });
+  }
+
+ private:
+  static Session::Options CountingOnly() {
+    Session::Options o;
+    o.decodePictures = false;
+    return o;
   }
 };
 
@@ -101,27 +92,27 @@ TEST(LoginRefusal, GivesTheLinkUpAndTheRecorderServesTheNextClient) {
     SCOPED_TRACE(c.what);
     ScriptedRecorder recorder(RefusingRecorder(c.refusal));
     Client refused(recorder.port(), "nope");
-    refused.connection.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return refused.view.Status() == c.status; })) << refused.view.Status();
+    refused.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return refused.outcomes.Status() == c.status; })) << refused.outcomes.Status();
     // Nobody presses Disconnect: the refusal alone ends the link.
     ASSERT_TRUE(refused.Idle());
-    EXPECT_TRUE(refused.view.IsEnabled(control::kConnect));
-    EXPECT_EQ(refused.view.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", c.status}));
-    EXPECT_EQ(refused.view.MessageBoxes(), c.boxes);
+    EXPECT_TRUE(refused.outcomes.ConnectEnabled());
+    EXPECT_EQ(refused.outcomes.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", c.status}));
+    EXPECT_EQ(refused.outcomes.MessageBoxes(), c.boxes);
 
     // The recorder takes one client at a time; it is free for the next one.
     Client next(recorder.port(), "pw");
-    next.connection.Connect();
-    ASSERT_TRUE(next.LoggedIn()) << next.view.Status();
+    next.Connect();
+    ASSERT_TRUE(next.LoggedIn()) << next.outcomes.Status();
     EXPECT_EQ(recorder.Accepted(), 2);
-    next.connection.Disconnect();
+    next.control.Disconnect();
 
     // And the refused operator's second try, with the right password, works at once.
-    refused.view.loginPassword = "pw";
-    refused.connection.Connect();
-    ASSERT_TRUE(refused.LoggedIn()) << refused.view.Status();
+    refused.fields.password = "pw";
+    refused.Connect();
+    ASSERT_TRUE(refused.LoggedIn()) << refused.outcomes.Status();
     EXPECT_EQ(recorder.Accepted(), 3);
-    refused.connection.Disconnect();
+    refused.control.Disconnect();
     EXPECT_TRUE(refused.Idle());
   }
 }

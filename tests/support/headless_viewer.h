@@ -1,15 +1,16 @@
 #pragma once
-// The session as the viewer builds it, driven by a headless view that logs in to a simulator
-// on a loopback port as admin / 1234, with window timers that never tick by themselves and a
-// reset without pauses; nothing runs until Connect. The view state, connection and decode
-// thread are named as the tests use them. Owners that give the decode thread a presenter of
-// their own disconnect in their destructor, before it goes.
+// The session as the viewer builds it, driven through its recorder control without a window:
+// it logs in to a simulator on a loopback port as admin / 1234, with window timers that never
+// tick by themselves and a reset without pauses; nothing runs until Connect. Everything the
+// control tells is recorded. The control, connection and decode thread are named as the tests
+// use them. Owners that give the decode thread a presenter of their own disconnect in their
+// destructor, before it goes.
 
 #include <chrono>
 #include <string>
 
 #include "session/session.h"
-#include "tools/headless/headless_view.h"
+#include "tests/support/recorded_outcomes.h"
 
 namespace orvix::test {
 
@@ -20,27 +21,31 @@ class NoTimers : public TimerService {
 };
 
 struct HeadlessViewer {
-  HeadlessView view;
   NoTimers timers;
   Session session;
-  ViewState& state;
+  StreamState& state;
+  RecorderControl& control;
   Connection& connection;
   DecodeThread& decode;
+  RecordedOutcomes outcomes{control};
+  // What Connect hands in.
+  RecorderControl::LoginFields fields;
 
   explicit HeadlessViewer(uint16_t port, Session::Options options = {})
-      : session(view, ForTests(options, timers)),
+      : session(ForTests(options, timers)),
         state(session.state()),
+        control(session.control()),
         connection(session.connection()),
-        decode(session.decoder()) {
-    view.connectFields = {"127.0.0.1", std::to_string(port), "admin"};
-    view.loginId = "admin";
-    view.loginPassword = "1234";
-  }
+        decode(session.decoder()),
+        fields{"127.0.0.1", port, "admin", "1234"} {}
+
+  void Connect() { control.Connect(fields); }
 
  private:
   static Session::Options ForTests(Session::Options options, TimerService& timers) {
     if (options.timers == nullptr) options.timers = &timers;
-    options.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    options.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+    options.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
     return options;
   }
 };

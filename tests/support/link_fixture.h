@@ -1,6 +1,6 @@
 #pragma once
-// A dispatcher wired to real queues, clock and parameter sets, a headless view, and a
-// sender and events that record what the dispatcher asked for.
+// A dispatcher wired to real queues, clock and parameter sets, and a sender and an event sink
+// that record what the dispatcher sent and reported.
 
 #include <atomic>
 #include <mutex>
@@ -9,7 +9,6 @@
 
 #include "wire/byte_order.h"
 #include "link/dispatcher.h"
-#include "tools/headless/headless_view.h"
 #include "wire/packet_header.h"
 
 namespace orvix::test {
@@ -36,26 +35,61 @@ class RecordingSender : public RequestSender {
   std::vector<std::vector<uint8_t>> sent_;
 };
 
-class RecordingEvents : public DispatcherEvents {
+// The dispatcher's events, kept in order (it reports them on the thread that steps it).
+class RecordingEvents : public LinkEventSink {
  public:
-  void StartKeepAlive() override { ++keepAliveStarts; }
-  void StopProgressIndicator() override { ++progressStops; }
-  void FramingLost() override { ++framingLost; }
-  void LoginRefused(const std::string& messageBoxText) override {
+  void Report(const LinkEvent& event) override {
     std::lock_guard guard(lock_);
-    loginRefusals_.push_back(messageBoxText);
+    events_.push_back(event);
   }
-  void RecorderError() override { ++recorderErrors; }
-  // The box text of each login refusal ("" for one without a box).
-  std::vector<std::string> LoginRefusals() const {
+  std::vector<LinkEvent> Events() const {
     std::lock_guard guard(lock_);
-    return loginRefusals_;
+    return events_;
   }
-  std::atomic<int> keepAliveStarts{0}, progressStops{0}, framingLost{0}, recorderErrors{0};
+  // The events of one kind.
+  template <typename Kind>
+  std::vector<Kind> Of() const {
+    std::vector<Kind> found;
+    for (const LinkEvent& e : Events()) {
+      if (const auto* k = std::get_if<Kind>(&e)) found.push_back(*k);
+    }
+    return found;
+  }
+  // Each event as a short line: "LoginAccepted", "RecorderError 3", "DeviceKnown 8 PAL".
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const LinkEvent& e : Events()) {
+      lines.push_back(std::visit(
+          Overloaded{
+              [](const link_event::Connected&) { return std::string("Connected"); },
+              [](const link_event::LoginAccepted&) { return std::string("LoginAccepted"); },
+              [](const link_event::LoginRefused& r) {
+                // Appended piece by piece: one chain of temporaries trips a false overlap warning.
+                std::string line = "LoginRefused";
+                if (r.errorCode) {
+                  line += ' ';
+                  line += std::to_string(*r.errorCode);
+                }
+                return line;
+              },
+              [](const link_event::DeviceKnown& d) {
+                return "DeviceKnown " + std::to_string(d.channelCount) + (d.pal ? " PAL" : " NTSC");
+              },
+              [](const link_event::RecordRangeKnown&) { return std::string("RecordRangeKnown"); },
+              [](const link_event::SearchFound&) { return std::string("SearchFound"); },
+              [](const link_event::PlayRefused&) { return std::string("PlayRefused"); },
+              [](const link_event::RecorderError& r) { return "RecorderError " + std::to_string(r.code); },
+              [](const link_event::TitlesKnown& t) { return "TitlesKnown " + std::to_string(t.group); },
+              [](const link_event::LinkLost& l) { return "LinkLost " + l.cause; },
+          },
+          e));
+    }
+    return lines;
+  }
 
  private:
   mutable std::mutex lock_;
-  std::vector<std::string> loginRefusals_;
+  std::vector<LinkEvent> events_;
 };
 
 // A message as the recorder sends it: header, then body.
@@ -75,15 +109,13 @@ struct DispatcherFixture {
   AutoResetEvent recordsReady;
   ParameterSets parameterSets;
   RecorderClock clock;
-  ViewState state;
-  HeadlessView view;
+  StreamState state;
   RecordingSender sender;
   RecordingEvents events;
-  Dispatcher dispatcher{{bytes, records, recordsReady, parameterSets, clock, state, view, sender, events}};
+  Dispatcher dispatcher{{bytes, records, recordsReady, parameterSets, clock, state, sender, events}};
 
   DispatcherFixture() {
     bytes.Open();
-    state.Initialise();
     parameterSets.BeginConnection();
     dispatcher.BeginConnection();
   }

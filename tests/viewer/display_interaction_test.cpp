@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/support/log_capture.h"
 #include "tests/viewer/request_log_fixture.h"
 #include "ui/shortcut_table.h"

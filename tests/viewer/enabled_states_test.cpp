@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "ui/bitmap_slider.h"
 #include "ui/form_picture.h"

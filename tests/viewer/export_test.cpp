@@ -53,16 +53,16 @@ TEST_F(ViewerExport, ASpanFromSearchModeIsWrittenAndTheFormIsLeftPausedAtItsEnd)
   EXPECT_EQ(proposed.camera, -1);
   ASSERT_TRUE(view().display().LastFrameTime());
   EXPECT_EQ(DisplayManager::StampText(proposed.from), DisplayManager::StampText(*view().display().LastFrameTime()));
-  EXPECT_TRUE(proposed.path.startsWith(OrvixView::DefaultExportFolder() + "/orvix-export-")) << proposed.path.toStdString();
+  EXPECT_TRUE(proposed.path.startsWith(FormExport::DefaultExportFolder() + "/orvix-export-")) << proposed.path.toStdString();
   dialog->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2026, 1, 10), QTime(11, 50, 0), Qt::UTC));
   dialog->findChild<QSpinBox*>()->setValue(5);
   dialog->findChild<QLineEdit*>()->setText(path);
   dialog->accept();
-  ASSERT_TRUE(view().ExportRunning());
-  EXPECT_FALSE(view().StartExport(Span(5, path))) << "one export at a time";
-  ASSERT_TRUE(view().ExportProgress() != nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(30000)));
-  EXPECT_EQ(view().LastExportOutcome(), path);
+  ASSERT_TRUE(view().exports().ExportRunning());
+  EXPECT_FALSE(view().exports().StartExport(Span(5, path))) << "one export at a time";
+  ASSERT_TRUE(view().exports().ExportProgress() != nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !view().exports().ExportRunning(); }, milliseconds(30000)));
+  EXPECT_EQ(view().exports().LastExportOutcome(), path);
   EXPECT_EQ(Status(), "EXPORT DONE");
 
   const ExportedVideo v = ReadExportedVideo(path.toStdString());
@@ -86,12 +86,12 @@ TEST_F(ViewerExport, ASpanFromSearchModeIsWrittenAndTheFormIsLeftPausedAtItsEnd)
 TEST_F(ViewerExport, CancelLeavesNoFile) {
   StartInSearchMode();
   const QString path = settingsDir_.filePath("movies/long.mp4");
-  ASSERT_TRUE(view().StartExport(Span(120, path)));
-  ASSERT_TRUE(PumpUntil([&] { return view().ExportProgress() && view().ExportProgress()->value() > 0; },
+  ASSERT_TRUE(view().exports().StartExport(Span(120, path)));
+  ASSERT_TRUE(PumpUntil([&] { return view().exports().ExportProgress() && view().exports().ExportProgress()->value() > 0; },
                         milliseconds(20000)));
-  emit view().ExportProgress()->canceled();  // as its Cancel button does
-  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(10000)));
-  EXPECT_EQ(view().LastExportOutcome(), "cancelled");
+  emit view().exports().ExportProgress()->canceled();  // as its Cancel button does
+  ASSERT_TRUE(PumpUntil([&] { return !view().exports().ExportRunning(); }, milliseconds(10000)));
+  EXPECT_EQ(view().exports().LastExportOutcome(), "cancelled");
   EXPECT_TRUE(QDir(settingsDir_.filePath("movies")).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }));
 }
@@ -102,17 +102,17 @@ TEST_F(ViewerExport, CtrlRRecordsTheLiveStreamWithTheRecMarkShown) {
   ConnectWith("1234");
   ASSERT_TRUE(WaitForPictures(3));
   QTest::keyClick(&view(), Qt::Key_R, Qt::ControlModifier);
-  ASSERT_TRUE(view().LiveRecording());
-  ASSERT_NE(view().RecordingMark(), nullptr);
-  EXPECT_TRUE(view().RecordingMark()->isVisible());
-  EXPECT_EQ(view().RecordingMark()->text(), "REC");
+  ASSERT_TRUE(view().exports().LiveRecording());
+  ASSERT_NE(view().exports().RecordingMark(), nullptr);
+  EXPECT_TRUE(view().exports().RecordingMark()->isVisible());
+  EXPECT_EQ(view().exports().RecordingMark()->text(), "REC");
   PumpFor(milliseconds(2000));
   QTest::keyClick(&view(), Qt::Key_R, Qt::ControlModifier);
-  EXPECT_FALSE(view().LiveRecording());
-  EXPECT_FALSE(view().RecordingMark()->isVisible());
-  ASSERT_TRUE(PumpUntil([&] { return !view().ExportRunning(); }, milliseconds(10000)));
-  const QString path = view().LastExportOutcome();
-  ASSERT_TRUE(path.startsWith(OrvixView::DefaultExportFolder())) << path.toStdString();
+  EXPECT_FALSE(view().exports().LiveRecording());
+  EXPECT_FALSE(view().exports().RecordingMark()->isVisible());
+  ASSERT_TRUE(PumpUntil([&] { return !view().exports().ExportRunning(); }, milliseconds(10000)));
+  const QString path = view().exports().LastExportOutcome();
+  ASSERT_TRUE(path.startsWith(FormExport::DefaultExportFolder())) << path.toStdString();
   const ExportedVideo v = ReadExportedVideo(path.toStdString());
   QFile::remove(path);
   ASSERT_TRUE(v.opened);

@@ -1,14 +1,16 @@
 // Every failure leaves the operator in control, on the real form against the recorder
 // simulator: a search the recorder answers with an error gives the search controls back at
 // once; an error that arrives after Live leaves the live form alone; a date that does not exist
-// is refused before anything is sent; a refused login gives the link up and Connect back.
+// is refused before anything is sent; a refused login gives the link up and Connect back; a
+// recorder's error box never holds the pictures up.
 
 #include <QMessageBox>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/request_log_fixture.h"
 #include "ui/bitmap_slider.h"
 #include "ui/search_date_check.h"
+#include "wire/error_codes.h"
 #include "wire/packed_date_time.h"
 
 namespace orvix::test {
@@ -83,8 +85,8 @@ TEST_F(FailureRecoveryTest, SearchAnsweredWithAnErrorGivesTheSearchBack) {
   Type(control::kYearEdit, "2000");  // a real date, years before the recording
   Click(control::kSearchTime);
   ASSERT_TRUE(PumpUntil([&] { return Status() == kNoData; }, milliseconds(10000))) << Status().toStdString();
-  ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
-  EXPECT_EQ(view().operations().OpenMessageBoxes()[0], kNoData);
+  ASSERT_TRUE(PumpUntil([&] { return view().OpenMessageBoxes().size() == 1; }));
+  EXPECT_EQ(view().OpenMessageBoxes()[0], kNoData);
   ExpectSearchForm();
   EXPECT_TRUE(StatusStays(kNoData, milliseconds(600)));
 
@@ -122,10 +124,38 @@ TEST_F(FailureRecoveryTest, ErrorAfterLiveLeavesTheLiveFormAlone) {
   view().OnCommand(control::kSearchTime);
   view().OnCommand(control::kLive);
   ASSERT_TRUE(PumpUntil([&] { return Status() == kNoData; }, milliseconds(10000))) << Status().toStdString();
-  ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return view().OpenMessageBoxes().size() == 1; }));
   ExpectLiveForm();
   EXPECT_TRUE(StatusStays(kNoData, milliseconds(500)));
   ExpectLiveForm();
+}
+
+// A recorder error nobody asked for, during live video: its box opens with its text, and while
+// it stays open the link goes on reading: for the next 10 s the pictures keep coming at the
+// recorder's pace and the recorder never has to wait for the viewer to take what it sends.
+TEST_F(FailureRecoveryTest, AnUnaskedErrorDuringLiveVideoLeavesThePicturesRunning) {
+  recorder::RecorderOptions o = Recorder16();
+  o.faults.errorAfterRecords = 30;
+  o.faults.errorCode = kErrInvalidChannel;
+  StartWithLog(o);
+  ConnectWith("1234");
+  ASSERT_TRUE(PumpUntil([&] { return view().OpenMessageBoxes().size() == 1; }, milliseconds(10000)));
+  EXPECT_EQ(view().OpenMessageBoxes()[0], "ERR NVALID CHANNEL.");
+  EXPECT_EQ(Status(), "ERR NVALID CHANNEL.");
+  ExpectLiveForm();
+
+  // Second by second, about 30 pictures each (29.97 a second); the box stays open throughout.
+  for (int second = 0; second < 10; ++second) {
+    const uint64_t from = view().session().decoder().Totals().pictures;
+    PumpFor(milliseconds(1000));
+    const uint64_t shown = view().session().decoder().Totals().pictures - from;
+    EXPECT_GE(shown, 20u) << "second " << second;
+    ASSERT_EQ(view().OpenMessageBoxes().size(), 1u);
+  }
+  EXPECT_FALSE(view().NoVideoShown());
+  EXPECT_EQ(CountLines(Log(), "send_waited"), 0) << "the recorder had to wait for the viewer";
+  CloseMessageBoxes();
+  EXPECT_TRUE(WaitForPictures(3));
 }
 
 // A date or time that does not exist, or lies outside the years the recorder counts, is
@@ -158,7 +188,7 @@ TEST_F(FailureRecoveryTest, ImpossibleDatesAreRefusedBeforeAnythingIsSent) {
     TypeDate(c.typed);
     const QString statusBefore = Status();
     EXPECT_EQ(RequestsOf([&] { Click(control::kSearchTime); }), std::vector<std::string>{});
-    EXPECT_EQ(view().operations().OpenMessageBoxes(), std::vector<QString>{c.hint});
+    EXPECT_EQ(view().OpenMessageBoxes(), std::vector<QString>{c.hint});
     EXPECT_EQ(Status(), statusBefore);
     ExpectEnabled(kSearchInputs, true);
     EXPECT_TRUE(Slider()->IsActive());
@@ -182,8 +212,8 @@ TEST_F(FailureRecoveryTest, RefusedLoginGivesConnectBack) {
     return Enabled(control::kConnect) && !view().session().connection().IsEstablished() &&
            !view().session().connection().HasWorkers();
   }));
-  ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
-  EXPECT_EQ(view().operations().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
+  ASSERT_TRUE(PumpUntil([&] { return view().OpenMessageBoxes().size() == 1; }));
+  EXPECT_EQ(view().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
   EXPECT_TRUE(PumpUntil([&] { return CountLines(Log(), "client_closed") == 1; }))
       << "the recorder sees the refused client go";
   EXPECT_EQ(Status(), "ERR WRONG PASSWORD.");

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QScreen>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "ui/skin_button.h"
 
@@ -85,7 +85,7 @@ TEST_F(FormInputTest, DisabledChannelButtonsShowTheirDisabledPictureAndNeverHold
   ASSERT_EQ(Status(), status::kConnectionSuccess);
   ASSERT_TRUE(PumpUntil([&] { return Enabled(16); }));
   Operate(5);  // group 1: channels 5 to 8
-  ASSERT_EQ(view().State().channelGroup.load(), 1u);
+  ASSERT_EQ(view().control().channelGroup(), 1u);
 
   const struct {
     const char* step;
@@ -184,16 +184,16 @@ TEST_F(FormInputTest, DebugKeyWithOrWithoutShiftSwitchesAndNeverTypes) {
     });
     QTest::keyClick(edit, k.key, k.modifiers);
     EXPECT_EQ(asked, "Debug On?");
-    EXPECT_TRUE(view().State().debugMode.load());
+    EXPECT_TRUE(view().control().debugMode());
     // Held down: the repeats neither switch nor type.
     for (int i = 0; i < 3; ++i) {
       QKeyEvent repeat(QEvent::KeyPress, k.key, k.modifiers, QString::fromLatin1(k.text), true);
       QApplication::sendEvent(edit, &repeat);
     }
     QTest::keyRelease(edit, k.key, k.modifiers);
-    EXPECT_TRUE(view().State().debugMode.load());
+    EXPECT_TRUE(view().control().debugMode());
     QTest::keyClick(edit, k.key, k.modifiers);  // off again, without asking
-    EXPECT_FALSE(view().State().debugMode.load());
+    EXPECT_FALSE(view().control().debugMode());
     EXPECT_EQ(edit->text(), "admin") << "the key reached the edit";
   }
 }

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "skinlib/skin_image.h"
 #include "tests/viewer/viewer_fixture.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "session/statistics_sample.h"
 #include "wire/record_queue.h"
 #include "tests/support/impairment_relay.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "tools/recorder/recorder_time.h"
 #include "wire/packed_date_time.h"

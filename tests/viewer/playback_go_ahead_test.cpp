@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/viewer_fixture.h"
 
 namespace orvix::test {

@@ -6,7 +6,7 @@
 
 #include <QSettings>
 
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "wire/message_ids.h"
 #include "wire/requests.h"
@@ -44,7 +44,7 @@ class StayUpTest : public ViewerTest {
     clock_ = [this] { return now_; };
   }
   int RedMark() { return RedPixelsInTheMiddle(frame_->grab().toImage()); }
-  Reconnector& reconnector() { return view().session().reconnector(); }
+  Reconnector& reconnector() { return view().control().reconnector(); }
 
   Clock::time_point now_ = Clock::now();
 };
@@ -183,7 +183,7 @@ TEST_F(ReconnectFormTest, LiveComesBackWithItsGroupAndSplit) {
 
   RestartRecorderAndRetry(Recorder16());
   ASSERT_TRUE(PumpUntil([&] { return Status() == status::kConnectionSuccess; }));
-  EXPECT_EQ(view().State().channelGroup.load(), 1u);
+  EXPECT_EQ(view().control().channelGroup(), 1u);
   EXPECT_EQ(view().display().Layout(), 1);
   EXPECT_TRUE(WaitForMarker(1, 0, 6)) << "camera 6 alone again";
   EXPECT_TRUE(Enabled(control::kFreeze));

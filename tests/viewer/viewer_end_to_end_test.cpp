@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "wire/packed_date_time.h"
-#include "link/status_texts.h"
+#include "ui/status_texts.h"
 #include "ui/date_stepping.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "ui/skin_notify_event.h"
@@ -22,14 +22,14 @@ TEST_F(ViewerTest, WrongPasswordIsShownAndDisconnectLeadsOut) {
   StartViewer();
   ConnectWith("4321");
   EXPECT_EQ(Status(), "ERR WRONG PASSWORD.");
-  ASSERT_TRUE(PumpUntil([&] { return view().operations().OpenMessageBoxes().size() == 1; }));
-  EXPECT_EQ(view().operations().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
+  ASSERT_TRUE(PumpUntil([&] { return view().OpenMessageBoxes().size() == 1; }));
+  EXPECT_EQ(view().OpenMessageBoxes()[0], "ERR WRONG PASSWORD.");
   EXPECT_EQ(view().session().decoder().Totals().pictures, 0u);
   // The refusal has already given the link up; Disconnect closes the refusal's box.
   Click(control::kDisconnect);
   EXPECT_EQ(Status(), status::kDisconnected);
   EXPECT_FALSE(view().session().connection().HasWorkers());
-  EXPECT_TRUE(view().operations().OpenMessageBoxes().empty());
+  EXPECT_TRUE(view().OpenMessageBoxes().empty());
   EXPECT_TRUE(Enabled(control::kConnect));
 }
 
@@ -38,8 +38,8 @@ TEST_F(ViewerTest, MissingAddressAsksForIt) {
   Type(control::kAddressEdit, "");
   ConnectWith("1234");
   EXPECT_EQ(Status(), status::kConnectionFailure);
-  ASSERT_EQ(view().operations().OpenMessageBoxes().size(), 1u);
-  EXPECT_EQ(view().operations().OpenMessageBoxes()[0], status::kInsertAddress);
+  ASSERT_EQ(view().OpenMessageBoxes().size(), 1u);
+  EXPECT_EQ(view().OpenMessageBoxes()[0], status::kInsertAddress);
 }
 
 TEST_F(ViewerTest, LiveSearchPlayPauseAndBackToLive) {
@@ -201,12 +201,12 @@ TEST_F(ViewerTest, DebugKeyAsksOnceThenSwitchesOffWithoutAsking) {
   edit->setFocus();
   answer(QMessageBox::No);
   QTest::keyClick(edit, Qt::Key_QuoteLeft);
-  EXPECT_EQ(view().State().debugMode.load(), 0u);
+  EXPECT_FALSE(view().control().debugMode());
   answer(QMessageBox::Yes);
   QTest::keyClick(edit, Qt::Key_QuoteLeft);
-  EXPECT_EQ(view().State().debugMode.load(), 1u);
+  EXPECT_TRUE(view().control().debugMode());
   QTest::keyClick(edit, Qt::Key_QuoteLeft);  // no box this time
-  EXPECT_EQ(view().State().debugMode.load(), 0u);
+  EXPECT_FALSE(view().control().debugMode());
   EXPECT_EQ(edit->text(), "admin") << "the key never reaches the edit";
 }
 

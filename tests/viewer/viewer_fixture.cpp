@@ -41,9 +41,8 @@ void ViewerTest::StartViewer(const recorder::RecorderOptions& options) {
   ASSERT_TRUE(recorder_->listening());
   OrvixView::Options o;
   o.settingsFile = settingsDir_.filePath("info.ini");
-  o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-  o.searchPause = std::chrono::milliseconds(100);
-  o.exitPause = std::chrono::milliseconds(0);
+  o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(100),
+              std::chrono::milliseconds(0)};
   o.clock = clock_;
   o.snapshotFolder = snapshotFolder_.isEmpty() ? settingsDir_.filePath("snapshots") : snapshotFolder_;
   frame_ = std::make_unique<MainFrame>(o);

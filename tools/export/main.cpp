@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/export/export_span.h"
+#include "tools/export/export_job.h"
 #include "wire/calendar.h"
 
 namespace {
 
 using orvix::ClipExporter;
-using orvix::SpanExport;
+using orvix::ExportJob;
 
 // A bar on standard error while the span is exported, when a person is watching it.
 void DrawProgressBar(const ClipExporter& exporter, double spanSeconds, double elapsed) {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   orvix::ClientArguments args;
   int channel = 0;
   int group = 1;
-  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, "orvix-export", args) ||
       !line.Read("--channel", 1, 16, channel) || !line.Read("--group", 1, 4, group)) {
     return line.Finish();
   }
@@ -76,31 +76,31 @@ int main(int argc, char** argv) {
   ClipExporter exporter(settings);
 
   Session::Options options;
-  options.presenter = &exporter;
-  options.pauses = {std::chrono::milliseconds(200), std::chrono::milliseconds(0)};
+  options.presenter = &exporter;  // the camera titles go to it too
+  options.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
+  // The live stream's last records arrive and are decoded during this pause, before the search.
+  options.pauses.searchEntry = std::chrono::milliseconds(300);
   HeadlessClient client(args, options);
-  client.view().printStatus = args.verbose;
-  client.view().onTitles = [&exporter](const std::array<CameraTitle, kTitleCount>& titles) { exporter.SetTitles(titles); };
+  client.printStatus = args.verbose;
 
   const double spanSeconds = static_cast<double>(SecondsFromRecord(*to) - SecondsFromRecord(*from) + 1);
   const bool showBar = ::isatty(STDERR_FILENO) == 1;
   QTimer bar;
   bar.setInterval(200);
-  SpanExport span(client, exporter, wantedGroup, *from);
+  ExportJob span(client, exporter, wantedGroup, *from);
   QObject::connect(&bar, &QTimer::timeout, [&] { DrawProgressBar(exporter, spanSeconds, span.Elapsed()); });
   if (showBar) bar.start();
 
   int exitCode = 1;
-  span.Start([&](SpanExport::Result result) {
+  span.Start([&](ExportJob::Result result) {
     bar.stop();
     if (showBar) std::fputc('\n', stderr);
-    client.session().Send(BuildEmptyRequest(REQ_PLAY_STOP));
     const ClipExporter::Progress p = exporter.progress();
     const double seconds = exporter.DurationSeconds();
     const double elapsed = span.Elapsed();
     std::string written;
     switch (result) {
-      case SpanExport::Result::kDone:
+      case ExportJob::Result::kDone:
         if (exporter.Finish(out)) {
           written = out;
           exitCode = 0;
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "orvix-export: %s\n", exporter.Error().c_str());
         }
         break;
-      case SpanExport::Result::kLinkLost:
+      case ExportJob::Result::kCutShort:
         if (p.pictures > 0 && exporter.Finish(PartialName(out))) {
           written = PartialName(out);
           std::fprintf(stderr, "orvix-export: %s; what came is kept in %s\n", span.Problem().c_str(), written.c_str());
@@ -120,17 +120,16 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
         }
         break;
-      case SpanExport::Result::kNoRecording:
+      case ExportJob::Result::kNoRecording:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: no recording from %s to %s: %s\n", line.Value("--from").c_str(),
                      line.Value("--to").c_str(), span.Problem().c_str());
         break;
-      case SpanExport::Result::kLoginRefused:
+      case ExportJob::Result::kLoginRefused:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: login refused: %s\n", span.Problem().c_str());
         break;
-      case SpanExport::Result::kWriteFailed:
-      case SpanExport::Result::kRunning:
+      case ExportJob::Result::kWriteFailed:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
         break;

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "link/control_ids.h"
-#include "link/status_texts.h"
 #include "tools/headless/headless_client.h"
+#include "wire/packed_date_time.h"
 
 namespace {
 
@@ -21,14 +21,23 @@ constexpr std::chrono::seconds kStallLimit{3};
 // Live video must start within this long of the connect.
 constexpr std::chrono::seconds kFirstRecordLimit{15};
 
-bool IsFailureText(const std::string& s) {
-  return s != orvix::status::kPleaseWait && s != orvix::status::kConnectionSuccess && s != orvix::status::kSuccess &&
-         s != orvix::status::kDisconnected;
+// Whether an outcome says the link or the login failed.
+bool IsFailure(const orvix::ControlOutcome& outcome) {
+  using namespace orvix;
+  if (const auto* s = std::get_if<outcome::Status>(&outcome)) {
+    return s->word != StatusWord::kPleaseWait && s->word != StatusWord::kConnectionSuccess &&
+           s->word != StatusWord::kSuccess && s->word != StatusWord::kDisconnected;
+  }
+  return std::holds_alternative<outcome::LinkFailed>(outcome) || std::holds_alternative<outcome::ConnectRefused>(outcome);
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
+std::string RecordedTime(const orvix::RecorderClock& clock, uint32_t date, uint32_t time) {
+  orvix::DateTimeRecord t{};
+  orvix::UnpackDateTime(date, time, t);
+  t = clock.ToShownTime(t);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return text;
 }
 
 }  // namespace
@@ -43,7 +52,7 @@ int main(int argc, char** argv) {
       {{"--seconds", "N", "seconds of live video to watch (default 5)"}}));
   orvix::ClientArguments args;
   double seconds = 5;
-  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, "orvix-probe", args) ||
       !line.ReadNumber("--seconds", 0.1, 86400.0, seconds)) {
     return line.Finish();
   }
@@ -53,10 +62,9 @@ int main(int argc, char** argv) {
   Session::Options options;
   options.decodePictures = false;  // the probe counts records; it shows no picture
   HeadlessClient client(args, options);
-  HeadlessView& view = client.view();
+  client.printStatus = true;
   Session& session = client.session();
-  ViewState& state = session.state();
-  Connection& connection = session.connection();
+  StreamState& state = session.state();
   DecodeThread& decode = session.decoder();
 
   using Clock = std::chrono::steady_clock;
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     const auto now = Clock::now();
-    for (const std::string& s : view.StatusHistory()) failed = failed || IsFailureText(s);
+    for (const ControlOutcome& o : client.outcomes()) failed = failed || IsFailure(o);
     const auto totals = decode.Totals();
     if (firstRecord == Clock::time_point{} && totals.records > 0) {
       firstRecord = now;
@@ -89,6 +97,7 @@ int main(int argc, char** argv) {
 
     // After a failed login nothing was learnt about the recorder: no lines of empty values.
     const bool loggedIn = !failed && state.channelCount.load() != 0;
+    std::optional<RecordRange> range;
     if (loggedIn) {
       const RecorderClock::Rules rules = session.clock().Snapshot();
       std::printf("recorder clock: zone offset %d min, daylight saving %s (start %u/%u/%u/%u %02u:00, end %u/%u/%u/%u %02u:00, shift %d min)\n",
@@ -97,8 +106,13 @@ int main(int argc, char** argv) {
                   rules.dstEndWeekday, rules.dstEndDay, rules.dstEndHour, rules.dstShift);
       std::printf("device: %u channels, %s\n", static_cast<unsigned>(state.channelCount.load()),
                   state.frameTicks.load() == kFrameTicksPal ? "PAL" : "NTSC");
-      std::printf("recording: %s to %s\n", Trimmed(view.ControlText(control::kRecordedStartText)).c_str(),
-                  Trimmed(view.ControlText(control::kRecordedEndText)).c_str());
+      for (const ControlOutcome& o : client.outcomes()) {
+        if (const auto* r = std::get_if<outcome::RecordRangeKnown>(&o)) range = r->range;
+      }
+      if (range) {
+        std::printf("recording: %s to %s\n", RecordedTime(session.clock(), range->firstDate, range->firstTime).c_str(),
+                    RecordedTime(session.clock(), range->lastDate, range->lastTime).c_str());
+      }
     }
     const auto end = decode.Totals();
     const double span = std::chrono::duration<double>(now - firstRecord).count();
@@ -126,7 +140,7 @@ int main(int argc, char** argv) {
     client.DisconnectAndQuit();
   });
 
-  connection.Connect();
+  client.Connect();
   poll.start();
   app.exec();
   return exitCode;

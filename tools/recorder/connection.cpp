@@ -42,6 +42,7 @@ bool Connection::SendRaw(const uint8_t* bytes, size_t length) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (errno != EINTR && waitNote_) waitNote_();
       if (WaitWritable()) continue;
     }
     broken_ = true;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orvix::recorder {
@@ -24,6 +25,8 @@ class Connection {
   bool broken() const { return broken_; }
 
   void SetDribble(bool on) { dribble_ = on; }
+  // Told each time a send finds the socket full and has to wait for the client to read.
+  void SetWaitNote(std::function<void()> note) { waitNote_ = std::move(note); }
   // From now on nothing is sent; the connection stays open. A stall with an end lasts until
   // then and sending goes on afterwards.
   void Stall(std::optional<std::chrono::steady_clock::time_point> until = std::nullopt) {
@@ -56,6 +59,7 @@ class Connection {
   int fd_;
   const std::atomic<bool>& stop_;
   bool dribble_ = false;
+  std::function<void()> waitNote_;
   mutable bool stalled_ = false;
   mutable std::optional<std::chrono::steady_clock::time_point> stallEnd_;
   bool broken_ = false;

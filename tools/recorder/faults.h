@@ -13,6 +13,7 @@ struct FaultActions {
   bool garbage = false;
   bool oversize = false;
   bool stall = false;
+  bool error = false;
 };
 
 class FaultPlan {
@@ -36,6 +37,7 @@ class FaultPlan {
     a.garbage = records_ == options_.garbageAfterRecords;
     a.oversize = records_ == options_.oversizeAfterRecords;
     a.stall = records_ == options_.stallAfterRecords;
+    a.error = records_ == options_.errorAfterRecords;
     return a;
   }
 

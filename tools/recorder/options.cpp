@@ -153,6 +153,8 @@ cli::ProgramInfo RecorderProgram() {
       {"--oversize-after", "N", "send a header announcing a 2 GiB body after N records, then go on"},
       {"--stall-after", "N", "stop sending after N records without closing"},
       {"--stall-for", "MS", "the stall ends after MS milliseconds and the stream goes on"},
+      {"--error-after", "N", "send RSP_ERROR after N records, unasked, then go on"},
+      {"--error-code", "CODE", "the code --error-after sends (default 5, ERR NVALID CHANNEL.)"},
       {"--fault-connections", "N", "the faults above hit only the first N connections (default: all)"},
       {"--refuse-login-from", "N", "refuse the login (wrong password) on the Nth connection and after"},
       {"--bad-key-frame", "N", "send the Nth key frame of playback with a boxSize of 8, too small\n"
@@ -255,6 +257,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       line.Read("--oversize-after", 1, u64, o.faults.oversizeAfterRecords) &&
       line.Read("--stall-after", 1, u64, o.faults.stallAfterRecords) &&
       line.Read("--stall-for", 1, 86400000, o.faults.stallForMs) &&
+      line.Read("--error-after", 1, u64, o.faults.errorAfterRecords) &&
+      line.Read("--error-code", 0, 65535, o.faults.errorCode) &&
       line.Read("--fault-connections", 1, u64, o.faults.faultConnections) &&
       line.Read("--refuse-login-from", 1, u64, o.faults.refuseLoginFrom) &&
       line.Read("--bad-key-frame", 1, u64, o.faults.badPlaybackKeyFrame) &&

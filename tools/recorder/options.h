@@ -45,6 +45,9 @@ struct FaultOptions {
   uint64_t garbageAfterRecords = 0;   // 0 = never
   uint64_t oversizeAfterRecords = 0;  // 0 = never
   uint64_t stallAfterRecords = 0;     // 0 = never
+  // An RSP_ERROR with `errorCode` nobody asked for, sent after N records; 0 = never.
+  uint64_t errorAfterRecords = 0;
+  uint16_t errorCode = 5;
   // The Nth key frame of playback on the connection goes out with a boxSize of 8, too small
   // for its header, so the client cannot take it apart; 0 = never.
   uint64_t badPlaybackKeyFrame = 0;

@@ -46,6 +46,8 @@ Session::Session(int fd, const RecorderOptions& options, const RecorderWallClock
       faults_(options.faults, connectionNumber),
       window_(options.windowGops) {
   connection_.SetDribble(options.faults.dribble);
+  // A client that stops reading shows in the log as the sends that had to wait for it.
+  connection_.SetWaitNote([this] { log_.Event("send_waited", {}); });
 }
 
 bool Session::Start() {
@@ -365,6 +367,7 @@ bool Session::SendMessages(std::vector<StreamMessage>& messages) {
       log_.Event("fault_oversize", {});
       if (!connection_.SendHeaderOnly(m.id, kOversizeBodyLength)) return false;
     }
+    if (a.error && !SendError(options_.faults.errorCode)) return false;
     if (a.stall) {
       log_.Event("fault_stall", {});
       if (options_.faults.stallForMs > 0) {

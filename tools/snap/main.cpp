@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "link/status_texts.h"
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
 #include "tools/headless/headless_client.h"
@@ -32,7 +31,7 @@ int main(int argc, char** argv) {
   int layout = 2;  // 1: one channel, 2: four
   int channel = 1;
   int frames = 30;
-  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, args) ||
+  if (line.Parse(argc, argv) != orvix::cli::CommandLine::Outcome::kRun || !orvix::ReadClientArguments(line, "orvix-snap", args) ||
       !line.Read("--layout", 1, 2, layout) || !line.Read("--channel", 1, 16, channel) ||
       !line.Read("--frames", 1, 100000, frames)) {
     return line.Finish();
@@ -63,16 +62,10 @@ int main(int argc, char** argv) {
   DisplayPresenter presenter(display);
   Session::Options options;
   options.presenter = &presenter;
-  options.pauses = {std::chrono::milliseconds(200), std::chrono::milliseconds(0)};
+  options.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
   HeadlessClient client(args, options);
-  HeadlessView& view = client.view();
-  // The camera titles go to the display as the viewer's do.
-  view.onTitles = [&display](const std::array<CameraTitle, kTitleCount>& titles) {
-    for (size_t i = 0; i < titles.size(); ++i) display.SetTitle(static_cast<int>(i), titles[i].data());
-  };
   Session& session = client.session();
-  ViewState& state = session.state();
-  Connection& connection = session.connection();
+  RecorderControl& control = client.control();
   const Dispatcher& dispatcher = session.dispatcher();
   DecodeThread& decode = session.decoder();
 
@@ -86,13 +79,15 @@ int main(int argc, char** argv) {
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     bool failed = false;
-    for (const std::string& s : view.StatusHistory()) {
-      failed = failed || (s != status::kPleaseWait && s != status::kConnectionSuccess);
+    for (const ControlOutcome& o : client.outcomes()) {
+      if (const auto* s = std::get_if<outcome::Status>(&o)) {
+        failed = failed || (s->word != StatusWord::kPleaseWait && s->word != StatusWord::kConnectionSuccess);
+      }
+      failed = failed || std::holds_alternative<outcome::LinkFailed>(o);
     }
-    if (!groupAsked && state.channelCount.load() != 0) {
+    if (!groupAsked && control.state() == ControlState::kLive) {
       // As the operator's channel button does in live mode.
-      state.channelGroup = static_cast<uint32_t>(group);
-      session.Send(BuildLiveStartRequest(group));
+      control.ShowGroup(static_cast<uint32_t>(group));
       groupAsked = true;
     }
     const uint64_t pictures = decode.Totals().pictures;
@@ -119,7 +114,7 @@ int main(int argc, char** argv) {
     client.DisconnectAndQuit();
   });
 
-  connection.Connect();
+  client.Connect();
   poll.start();
   app.exec();
   return exitCode;

@@ -22,7 +22,6 @@
 
 #include "cli/command_line.h"
 #include "tools/headless/event_pump.h"
-#include "link/reconnector.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "ui/form_controls.h"
 #include "ui/main_frame.h"
@@ -78,7 +77,7 @@ class Soak {
     view_.OnCommand(control::kPlay);
     if (!Pictures(3)) return "playback pictures";
     view_.OnCommand(control::kDisconnect);
-    if (view_.session().connection().HasWorkers()) return "disconnect";
+    if (view_.control().HasWorkers()) return "disconnect";
     return "";
   }
 
@@ -102,7 +101,7 @@ class Soak {
     if (!Pictures(3)) return playback ? "playback pictures" : "live pictures";
     PumpFor(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
     dropLink();
-    const Reconnector& reconnector = view_.session().reconnector();
+    const Reconnector& reconnector = view_.control().reconnector();
     if (!PumpUntil([&] { return reconnector.IsRetrying(); }, std::chrono::seconds(5))) return "noticing the drop";
     if (!PumpUntil([&] { return !reconnector.IsRetrying(); }, std::chrono::seconds(20))) return "reconnect";
     if (playback) {
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   OrvixView::Options viewOptions;
   viewOptions.settingsFile = settings.filePath("info.ini");
-  viewOptions.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-  viewOptions.searchPause = std::chrono::milliseconds(50);
+  viewOptions.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(50),
+                        std::chrono::milliseconds(300)};
   viewOptions.reconnect = drops > 0;
   MainFrame frame(viewOptions);
   if (!frame.view().InitialUpdate()) return 1;

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "link/control_ids.h"
 #include "wire/byte_order.h"
 #include "wire/requests.h"
 #include "wire/message_ids.h"
 #include "wire/media_record.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
+#include "tests/support/recorded_outcomes.h"
 #include "tests/support/process_counts.h"
 #include "tests/support/scripted_recorder.h"
 
@@ -73,25 +73,26 @@ std::vector<uint8_t> Answer(uint16_t id, const std::vector<uint8_t>& body) {
 
 // The session as the tools build it: a decode thread that only counts, no reset pauses.
 Session::Options CountingSession(TimerService& timers) {
-  return {nullptr, false, nullptr, &timers, {std::chrono::milliseconds(0), std::chrono::milliseconds(0)}};
+  Session::Options o;
+  o.decodePictures = false;
+  o.timers = &timers;
+  o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+  o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
+  return o;
 }
 
 struct ConnectionFixture : ::testing::Test {
-  HeadlessView view;
   FakeTimers timers;
-  Session session{view, CountingSession(timers)};
+  Session session{CountingSession(timers)};
+  RecorderControl& control = session.control();
   Connection& connection = session.connection();
   DecodeThread& decode = session.decoder();
-
-  void SetUp() override {
-    view.connectFields = {"127.0.0.1", "", "admin"};
-    view.loginId = "admin";
-    view.loginPassword = "pw";
-  }
+  test::RecordedOutcomes view{control};
+  RecorderControl::LoginFields fields{"127.0.0.1", 0, "admin", "pw"};
 
   void ConnectTo(uint16_t port) {
-    view.connectFields.portText = std::to_string(port);
-    connection.Connect();
+    fields.port = port;
+    control.Connect(fields);
   }
 
   bool StatusIs(const std::string& text) {
@@ -101,25 +102,25 @@ struct ConnectionFixture : ::testing::Test {
 
 TEST_F(ConnectionFixture, ConnectValidatesItsFields) {
   struct Case {
-    ConnectFields fields;
+    RecorderControl::LoginFields fields;
     const char* hint;
   } cases[] = {
-      {{"", "9000", ""}, "Insert IP address"},
-      {{"127.0.0.1", "9000", ""}, "Insert ID"},
-      {{"127.0.0.1", "abc", "admin"}, "Insert port number"},
-      {{"127.0.0.1", "0", "admin"}, "Insert port number"},
-      {{"127.0.0.1", "70000", "admin"}, "Insert port number"},
+      {{"", 9000, "", ""}, "Insert IP address"},
+      {{"127.0.0.1", 9000, "", ""}, "Insert ID"},
+      {{"127.0.0.1", 0, "admin", ""}, "Insert port number"},
+      {{"127.0.0.1", -1, "admin", ""}, "Insert port number"},
+      {{"127.0.0.1", 70000, "admin", ""}, "Insert port number"},
   };
   for (const Case& c : cases) {
-    HeadlessView v;
     FakeTimers t;
-    Session s(v, CountingSession(t));
-    v.connectFields = c.fields;
-    s.connection().Connect();
+    Session s(CountingSession(t));
+    test::RecordedOutcomes v(s.control());
+    s.control().Connect(c.fields);
     EXPECT_EQ(v.MessageBoxes(), std::vector<std::string>{c.hint});
     EXPECT_EQ(v.Status(), "CONNECTION FAILURE");
-    EXPECT_TRUE(v.IsEnabled(control::kConnect));
+    EXPECT_TRUE(v.ConnectEnabled());
     EXPECT_FALSE(s.bytes().IsOpen());
+    EXPECT_EQ(s.control().state(), ControlState::kIdle);
   }
 }
 
@@ -128,43 +129,46 @@ TEST_F(ConnectionFixture, LoginChainLiveKeepAliveAndDisconnect) {
   ConnectTo(recorder.port());
   EXPECT_EQ(view.Status(), "PLEASE WAIT...");
   ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  // The login chain's events reach the window thread as queued calls.
+  ASSERT_TRUE(PumpUntil([&] { return control.state() == ControlState::kLive; }));
   EXPECT_EQ(view.StatusHistory(), (std::vector<std::string>{"PLEASE WAIT...", "CONNECTION SUCCESS"}));
   EXPECT_EQ(decode.Totals().keyFrames, 1u);
-  EXPECT_FALSE(view.IsEnabled(control::kConnect));
+  EXPECT_FALSE(view.ConnectEnabled());
   EXPECT_EQ(view.ChannelButtons(), 16u);
-  // The login's acceptance reaches the window thread as a queued call.
-  ASSERT_TRUE(PumpUntil([&] { return timers.running.count(timer::TIMER_KEEPALIVE) == 1; }));
-  EXPECT_EQ(timers.running[timer::TIMER_KEEPALIVE], 30000);
+  EXPECT_EQ(control.state(), ControlState::kLive);
+  ASSERT_EQ(timers.running.count(TIMER_KEEPALIVE), 1u);
+  EXPECT_EQ(timers.running[TIMER_KEEPALIVE], 30000);
   EXPECT_EQ(recorder.Received(),
             (std::vector<uint16_t>{REQ_LOGIN, REQ_TIME_INFO, REQ_DEVICE_INFO, REQ_LIVE_START}));
 
   // Keep-alive ticks send REQ_KEEP_ALIVE while logged in; other timer ids change nothing.
-  connection.OnTimer(timer::TIMER_KEEPALIVE);
-  connection.OnTimer(timer::TIMER_KEEPALIVE);
-  connection.OnTimer(999);
+  control.OnTimer(TIMER_KEEPALIVE);
+  control.OnTimer(TIMER_KEEPALIVE);
+  control.OnTimer(999);
   ASSERT_TRUE(PumpUntil([&] { return recorder.Received().size() == 6; }));
   EXPECT_EQ(recorder.Received().back(), REQ_KEEP_ALIVE);
 
-  connection.Disconnect();
+  control.Disconnect();
   EXPECT_EQ(view.Status(), "DISCONNECTED");
   EXPECT_FALSE(connection.HasWorkers());
   EXPECT_TRUE(session.records().IsEmpty());
   EXPECT_FALSE(session.bytes().IsOpen());
-  EXPECT_EQ(timers.running.count(timer::TIMER_KEEPALIVE), 0u);
-  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_EQ(timers.running.count(TIMER_KEEPALIVE), 0u);
+  EXPECT_TRUE(view.ConnectEnabled());
+  EXPECT_EQ(control.state(), ControlState::kIdle);
   EXPECT_EQ(view.DisplayResets(), 1);
   ASSERT_TRUE(PumpUntil([&] { return recorder.Received().size() == 7; }));
   EXPECT_EQ(recorder.Received().back(), REQ_LIVE_STOP);
 
   // After a keep-alive tick with no connection nothing is sent.
-  connection.OnTimer(timer::TIMER_KEEPALIVE);
+  control.OnTimer(TIMER_KEEPALIVE);
   PumpFor(std::chrono::milliseconds(50));
   EXPECT_EQ(recorder.Received().size(), 7u);
 }
 
 TEST_F(ConnectionFixture, WrongPasswordShowsTheRecordersText) {
   ScriptedRecorder recorder(Answer);
-  view.loginPassword = "nope";
+  fields.password = "nope";
   ConnectTo(recorder.port());
   ASSERT_TRUE(StatusIs("ERR WRONG PASSWORD."));
   // The refusal gives the link up by itself; the box opens once the reset is over.
@@ -172,7 +176,7 @@ TEST_F(ConnectionFixture, WrongPasswordShowsTheRecordersText) {
   EXPECT_EQ(view.MessageBoxes(), std::vector<std::string>{"ERR WRONG PASSWORD."});
   EXPECT_FALSE(connection.IsEstablished());
   EXPECT_FALSE(connection.HasWorkers());
-  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_TRUE(view.ConnectEnabled());
   EXPECT_EQ(view.Status(), "ERR WRONG PASSWORD.");
 }
 
@@ -182,14 +186,14 @@ TEST_F(ConnectionFixture, RecorderClosingResetsAndConnectWorksAgain) {
   ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
   recorder.CloseClient();
   ASSERT_TRUE(StatusIs("CONNECTION FAILURE"));
-  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_TRUE(view.ConnectEnabled());
   EXPECT_FALSE(connection.HasWorkers());
   EXPECT_TRUE(session.records().IsEmpty());
 
   ConnectTo(recorder.port());
   ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 6; }));
   EXPECT_EQ(recorder.Accepted(), 2);
-  connection.Disconnect();
+  control.Disconnect();
 }
 
 TEST_F(ConnectionFixture, RefusedConnectionIsReported) {
@@ -201,7 +205,7 @@ TEST_F(ConnectionFixture, RefusedConnectionIsReported) {
   ConnectTo(freePort);
   ASSERT_TRUE(StatusIs("CONNECTION FAILURE"));
   EXPECT_FALSE(connection.HasWorkers());
-  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_TRUE(view.ConnectEnabled());
 }
 
 TEST_F(ConnectionFixture, UnframeableBodyResetsTheConnection) {
@@ -217,7 +221,7 @@ TEST_F(ConnectionFixture, SilentRecorderStillDisconnectsPromptly) {
   ScriptedRecorder recorder([](uint16_t, const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; });
   ConnectTo(recorder.port());
   ASSERT_TRUE(PumpUntil([&] { return connection.HasWorkers(); }));
-  connection.Disconnect();  // returns although the recorder never answered
+  control.Disconnect();  // returns although the recorder never answered
   EXPECT_FALSE(connection.HasWorkers());
 }
 
@@ -227,14 +231,14 @@ TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
   ScriptedRecorder recorder(Answer);
   ConnectTo(recorder.port());
   ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
-  connection.Disconnect();
+  control.Disconnect();
   const int threads = CountEntries("/proc/self/task");
   const int fds = CountEntries("/proc/self/fd");
   for (int cycle = 0; cycle < 25; ++cycle) {
     const uint64_t before = decode.Totals().records;
     ConnectTo(recorder.port());
     ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == before + 3; })) << cycle;
-    connection.Disconnect();
+    control.Disconnect();
   }
   // The last reset's memory trim may still be running on its short-lived thread, and one of
   // an earlier reset may have been counted before the cycles: none may be left beyond those.
@@ -246,22 +250,21 @@ TEST_F(ConnectionFixture, ManyCyclesLeaveNoThreadsOrDescriptors) {
       << CountEntries("/proc/self/fd") << " descriptors, " << fds << " before";
 }
 
-TEST_F(ConnectionFixture, ProgressDotsGrowRestartAndStop) {
-  connection.StartProgress();
-  EXPECT_EQ(timers.running[timer::TIMER_PROGRESS], 100);
-  for (int i = 0; i < 13; ++i) connection.OnTimer(timer::TIMER_PROGRESS);
-  EXPECT_EQ(view.Progress().size(), 39u);
-  EXPECT_EQ(view.Status(), "PLEASE WAIT...");
-  EXPECT_EQ(view.ChannelButtons(), 0u);
-  connection.OnTimer(timer::TIMER_PROGRESS);  // the 14th tick starts a new row
-  EXPECT_EQ(view.Progress(), u" . ");
-  for (int i = 14; i < 600; ++i) connection.OnTimer(timer::TIMER_PROGRESS);
-  EXPECT_EQ(timers.running.count(timer::TIMER_PROGRESS), 0u);  // stopped by its 600th tick
-  EXPECT_EQ(view.Progress(), u"");
-  connection.OnTimer(timer::TIMER_PROGRESS);  // ignored once stopped
-  EXPECT_EQ(view.Progress(), u"");
+TEST_F(ConnectionFixture, SearchProgressTicksUntilItsLimit) {
+  control.SearchMoment(0, 0);
+  EXPECT_EQ(timers.running[TIMER_PROGRESS], 100);
+  EXPECT_EQ(control.state(), ControlState::kSearching);
+  for (int i = 0; i < 599; ++i) control.OnTimer(TIMER_PROGRESS);
+  EXPECT_EQ(view.Last<outcome::SearchProgress>()->tick, 599);
+  EXPECT_EQ(view.Count<outcome::SearchProgressStopped>(), 0);
+  control.OnTimer(TIMER_PROGRESS);  // the 600th tick gives up
+  EXPECT_EQ(view.Last<outcome::SearchProgress>()->tick, 600);
+  EXPECT_EQ(timers.running.count(TIMER_PROGRESS), 0u);
+  EXPECT_EQ(view.Count<outcome::SearchProgressStopped>(), 1);
+  EXPECT_EQ(control.state(), ControlState::kSearchMode);
+  control.OnTimer(TIMER_PROGRESS);  // ignored once stopped
+  EXPECT_EQ(view.Count<outcome::SearchProgress>(), 600);
 }
-
 
 // Requests sent at once from the window, receive and decode threads while the recorder is not
 // reading pile up in the outgoing queue; none of them waits, and once the recorder reads again
@@ -305,7 +308,7 @@ TEST_F(ConnectionFixture, RequestsFromThreeThreadsQueueAndArriveWholeInOrder) {
   for (uint32_t thread = 1; thread <= 3; ++thread) EXPECT_EQ(next[thread], sent[thread]) << "thread " << thread;
   EXPECT_EQ(session.socket().WaitingBytes(), 0u);
   EXPECT_EQ(view.Status(), "CONNECTION SUCCESS");
-  connection.Disconnect();
+  control.Disconnect();
 }
 
 // A recorder that takes no request for the stall limit is given up like one that closed, while
@@ -326,13 +329,13 @@ TEST_F(ConnectionFixture, RecorderThatStopsReadingIsReset) {
       std::chrono::seconds(20)));
   EXPECT_TRUE(queued);
   EXPECT_FALSE(connection.HasWorkers());
-  EXPECT_TRUE(view.IsEnabled(control::kConnect));
+  EXPECT_TRUE(view.ConnectEnabled());
 
   recorder.SetReading(true);
   session.socket().SetSendStallLimit(RecorderSocket::kSendStallLimit);
   ConnectTo(recorder.port());
   ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 6; }));
-  connection.Disconnect();
+  control.Disconnect();
 }
 
 // The reset keeps its order and its pauses as steps of the event loop: Disconnect returns at
@@ -340,36 +343,38 @@ TEST_F(ConnectionFixture, RecorderThatStopsReadingIsReset) {
 // and a Connect pressed meanwhile runs when the reset is over.
 TEST(ConnectionReset, RunsItsPausesOnTheEventLoopAndConnectWaitsForIt) {
   ScriptedRecorder recorder(Answer);
-  HeadlessView view;
   FakeTimers timers;
   Session::Options options = CountingSession(timers);
-  options.pauses = {std::chrono::milliseconds(100), std::chrono::milliseconds(300)};
-  Session session(view, options);
-  view.connectFields = {"127.0.0.1", std::to_string(recorder.port()), "admin"};
-  view.loginId = "admin";
-  view.loginPassword = "pw";
+  options.pauses.afterDecodeStop = std::chrono::milliseconds(100);
+  options.pauses.beforeDisplayReset = std::chrono::milliseconds(300);
+  Session session(options);
+  RecorderControl& control = session.control();
+  test::RecordedOutcomes view(control);
+  const RecorderControl::LoginFields fields{"127.0.0.1", recorder.port(), "admin", "pw"};
   Connection& connection = session.connection();
-  connection.Connect();
+  control.Connect(fields);
   ASSERT_TRUE(PumpUntil([&] { return session.decoder().Totals().records == 3; }));
 
-  connection.Disconnect();
+  control.Disconnect();
   EXPECT_EQ(view.Status(), "DISCONNECTED");
-  EXPECT_TRUE(connection.IsResetting());
+  EXPECT_TRUE(control.IsResetting());
+  EXPECT_TRUE(control.IsBusy());
   EXPECT_FALSE(session.decoder().IsRunning()) << "the decode thread stops first";
   EXPECT_TRUE(connection.HasWorkers()) << "the receive thread goes after the first pause";
   EXPECT_EQ(view.DisplayResets(), 0);
 
-  connection.Connect();  // pressed during the reset
+  control.Connect(fields);  // pressed during the reset
   EXPECT_EQ(view.Status(), "DISCONNECTED");
-  ASSERT_TRUE(PumpUntil([&] { return !connection.HasWorkers() || !connection.IsResetting(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !connection.HasWorkers() || !control.IsResetting(); }));
   ASSERT_TRUE(PumpUntil([&] { return view.DisplayResets() == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return session.decoder().Totals().records == 6; }));
+  ASSERT_TRUE(PumpUntil([&] { return control.state() == ControlState::kLive; }));
   const std::vector<std::string> history = view.StatusHistory();
   ASSERT_GE(history.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(history.end() - 3, history.end()),
             (std::vector<std::string>{"DISCONNECTED", "PLEASE WAIT...", "CONNECTION SUCCESS"}));
-  connection.Disconnect();
-  connection.Shutdown();
+  control.Disconnect();
+  control.Shutdown();
   EXPECT_FALSE(connection.HasWorkers());
 }
 

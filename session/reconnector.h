@@ -5,16 +5,14 @@
 //
 // Retry n waits 1, 2, 4, 8, 16 s, then 30 s for every later one, each stretched or shortened
 // by up to a fifth at random so that many viewers of one recorder do not come back at the
-// same instant. While it waits the status field counts down ("RECONNECTING IN 8 S"); the
-// retry itself is an ordinary Connect, with the login texts as usual, reading the address,
-// port, ID and password the form still holds (the password is never written anywhere).
-// Once a retry's login chain is through, the owner's restore runs with what its keep saved
-// when the link first failed. A refused login stops the retries and is shown as always;
-// Cancel (the operator's Disconnect, Exit, Connect or an edited address) stops them at once.
+// same instant. While it waits the countdown is told in whole seconds ("RECONNECTING IN 8 S"
+// on the form); the retry itself is the recorder control's Connect with the fields of the
+// last Connect (the password stays in memory only). A refused login stops the retries and is
+// shown as always; Cancel (the operator's Disconnect, Exit, Connect or an edited address)
+// stops them at once.
 //
-// Window thread only: the connection's link events, the tick timer and the owner's calls
-// all run there. The clock and the random source are given, so tests step the back-off by
-// hand.
+// Window thread only: the control's calls and the tick timer run there. The clock and the
+// random source are given, so tests step the back-off by hand.
 
 #include <chrono>
 #include <functional>
@@ -23,9 +21,6 @@
 #include <string>
 
 #include <QTimer>
-
-#include "link/connection.h"
-#include "link/view_operations.h"
 
 namespace orvix {
 
@@ -41,7 +36,12 @@ class Reconnector {
     // How often the countdown and the due retry are looked at.
     std::chrono::milliseconds tick{200};
   };
-  // The owner's part: what to save when the link first fails, and how to give it back once a
+  // What the owner does for it: the retry, and the countdown in whole seconds.
+  struct Hooks {
+    std::function<void()> retry;
+    std::function<void(long long seconds)> countdown;
+  };
+  // A view's part: what to save when the link first fails, and how to give it back once a
   // retry has logged in.
   struct Keeper {
     std::function<void()> keep;
@@ -50,13 +50,19 @@ class Reconnector {
 
   static constexpr std::chrono::seconds kLongestWait{30};
 
-  Reconnector(Connection& connection, ViewOperations& view, const Options& options);
+  Reconnector(const Options& options, Hooks hooks);
 
   void SetEnabled(bool enabled);
   bool enabled() const { return options_.enabled; }
-  void SetKeeper(Keeper keeper) { keeper_ = std::move(keeper); }
   // The operator took over: no retry waits or runs any more. `why` for the log.
   void Cancel(const char* why);
+
+  // The link failed without the operator asking (and the reset is over): the next retry waits.
+  void OnLinkFailed(const std::string& cause);
+  // A login chain is through. True when it was a retry's: the retries are over and what the
+  // owner kept is to be given back.
+  bool OnLoginChainDone();
+  void OnLoginRefused();
 
   // A retry waits, or one is under way.
   bool IsRetrying() const { return retry_ > 0; }
@@ -70,28 +76,23 @@ class Reconnector {
   // The wait with its spread for a `random` in [0, 1): from 80 % to 120 % of the wait.
   static std::chrono::milliseconds Spread(std::chrono::milliseconds wait, double random);
 
-  // One look: the countdown text, or the retry once it is due (the timer's work).
+  // One look: the countdown, or the retry once it is due (the timer's work).
   void Tick();
 
  private:
-  void OnLinkFailed(const std::string& cause);
-  void OnLoginChainDone();
-  void OnLoginRefused();
   void ShowCountdown();
   void Stop();
   Clock::time_point Now() const { return options_.clock ? options_.clock() : Clock::now(); }
   double Random();
 
-  Connection& connection_;
-  ViewOperations& view_;
   Options options_;
-  Keeper keeper_;
+  Hooks hooks_;
   QTimer timer_;
   std::mt19937 engine_;
   int retry_ = 0;
   bool waiting_ = false;  // the retry's time has not come yet
   Clock::time_point due_{};
-  long long shownSeconds_ = -1;  // the countdown's number last shown
+  long long shownSeconds_ = -1;  // the countdown's number last told
 };
 
 }  // namespace orvix

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "link/timer_service.h"
+#include "session/timer_service.h"
 
 namespace orvix {
 

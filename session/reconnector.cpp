@@ -1,21 +1,14 @@
-#include "link/reconnector.h"
+#include "session/reconnector.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "link/link_log.h"
-#include "link/status_texts.h"
+#include "session/session_log.h"
 
 namespace orvix {
 
-Reconnector::Reconnector(Connection& connection, ViewOperations& view, const Options& options)
-    : connection_(connection), view_(view), options_(options), engine_(std::random_device{}()) {
+Reconnector::Reconnector(const Options& options, Hooks hooks)
+    : options_(options), hooks_(std::move(hooks)), engine_(std::random_device{}()) {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-  Connection::LinkEvents events;
-  events.ready = [this] { OnLoginChainDone(); };
-  events.failed = [this](const std::string& cause) { OnLinkFailed(cause); };
-  events.loginRefused = [this] { OnLoginRefused(); };
-  connection_.AddLinkEvents(std::move(events));
 }
 
 void Reconnector::SetEnabled(bool enabled) {
@@ -41,11 +34,9 @@ double Reconnector::Random() {
 
 void Reconnector::OnLinkFailed(const std::string& cause) {
   if (!options_.enabled) return;
-  // The first failure saves what the operator had; a failed retry keeps that.
-  if (retry_ == 0 && keeper_.keep) keeper_.keep();
   ++retry_;
   const std::chrono::milliseconds wait = Spread(BackOff(retry_), Random());
-  qCInfo(lcLink).nospace() << "link failed (" << cause.c_str() << "); retry " << retry_ << " in " << wait.count()
+  qCInfo(lcSession).nospace() << "link failed (" << cause.c_str() << "); retry " << retry_ << " in " << wait.count()
                            << " ms";
   waiting_ = true;
   due_ = Now() + wait;
@@ -61,8 +52,8 @@ void Reconnector::Tick() {
     return;
   }
   waiting_ = false;
-  qCInfo(lcLink) << "retry" << retry_ << ": connecting";
-  connection_.Connect();
+  qCInfo(lcSession) << "retry" << retry_ << ": connecting";
+  if (hooks_.retry) hooks_.retry();
 }
 
 void Reconnector::ShowCountdown() {
@@ -71,27 +62,25 @@ void Reconnector::ShowCountdown() {
   const long long seconds = std::max<long long>(1, (left.count() + 999) / 1000);
   if (seconds == shownSeconds_) return;
   shownSeconds_ = seconds;
-  char text[48];
-  std::snprintf(text, sizeof text, status::kReconnectingInFormat, seconds);
-  view_.SetStatusText(text);
+  if (hooks_.countdown) hooks_.countdown(seconds);
 }
 
-void Reconnector::OnLoginChainDone() {
-  if (retry_ == 0 || waiting_) return;
-  qCInfo(lcLink) << "reconnected on retry" << retry_;
+bool Reconnector::OnLoginChainDone() {
+  if (retry_ == 0 || waiting_) return false;
+  qCInfo(lcSession) << "reconnected on retry" << retry_;
   Stop();
-  if (keeper_.restore) keeper_.restore();
+  return true;
 }
 
 void Reconnector::OnLoginRefused() {
   if (retry_ == 0) return;
-  qCInfo(lcLink) << "the recorder refused the login on retry" << retry_ << ": no more retries";
+  qCInfo(lcSession) << "the recorder refused the login on retry" << retry_ << ": no more retries";
   Stop();
 }
 
 void Reconnector::Cancel(const char* why) {
   if (retry_ == 0) return;
-  qCInfo(lcLink) << "retries cancelled:" << why;
+  qCInfo(lcSession) << "retries cancelled:" << why;
   Stop();
 }
 

@@ -1,0 +1,154 @@
+#include "session/export_run.h"
+
+#include <utility>
+
+#include "session/session.h"
+#include "session/session_log.h"
+#include "wire/error_codes.h"
+
+namespace orvix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Seconds(std::chrono::milliseconds limit) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+}
+
+}  // namespace
+
+const char* ExportResultName(ExportRun::Result result) {
+  switch (result) {
+    case ExportRun::Result::kDone: return "done";
+    case ExportRun::Result::kStalled: return "stalled";
+    case ExportRun::Result::kNoRecording: return "no recording";
+    case ExportRun::Result::kInterrupted: return "interrupted";
+    case ExportRun::Result::kLeftSearch: return "search mode left";
+    case ExportRun::Result::kWriteFailed: return "write failed";
+    case ExportRun::Result::kCancelled: return "cancelled";
+  }
+  return "?";
+}
+
+std::string PartialName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-partial";
+  return path.substr(0, dot) + "-partial" + path.substr(dot);
+}
+
+ExportRun::ExportRun(Session& session, const Limits& limits) : session_(session), limits_(limits) {
+  timer_.setInterval(20);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+  listener_ = session_.control().AddListener([this](const ControlOutcome& o) { OnOutcome(o); });
+}
+
+ExportRun::~ExportRun() {
+  session_.control().RemoveListener(listener_);
+  if (Running()) {
+    done_ = nullptr;
+    End(Result::kCancelled, "cancelled");
+  }
+}
+
+void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group,
+                      std::function<void(Result)> done) {
+  exporter_ = &exporter;
+  done_ = std::move(done);
+  problem_.clear();
+  pictures_ = 0;
+  phase_ = Phase::kSearching;
+  phaseStarted_ = Clock::now();
+  // As fast as it decodes: the span is not watched at its own pace.
+  session_.decoder().SetPaced(false);
+  timer_.start();
+  session_.control().PlayFrom(date, time, group);
+}
+
+void ExportRun::Cancel() {
+  if (Running()) End(Result::kCancelled, "cancelled");
+}
+
+void ExportRun::End(Result result, std::string problem) {
+  phase_ = Phase::kIdle;
+  timer_.stop();
+  session_.decoder().SetPaced(true);
+  problem_ = std::move(problem);
+  RecorderControl& control = session_.control();
+  // No more go-aheads: the recorder stops after what it was allowed to send.
+  if (control.PlaybackRunning() && control.InSearchStream() && control.IsLinkUp()) control.Pause();
+  exporter_ = nullptr;
+  qCInfo(lcSession) << "export" << ExportResultName(result) << problem_.c_str();
+  if (std::function<void(Result)> done = std::move(done_)) done(result);
+}
+
+void ExportRun::OnOutcome(const ControlOutcome& outcome) {
+  if (!Running()) return;
+  std::visit(Overloaded{
+                 // Armed only now: pictures of the stream before the span's (still queued from
+                 // before the search) are never written.
+                 [this](const outcome::SearchFound&) {
+                   if (phase_ == Phase::kSearching) exporter_->Arm();
+                 },
+                 [this](const outcome::PlaybackStarted&) {
+                   if (phase_ != Phase::kSearching) return;
+                   phase_ = Phase::kPlaying;
+                   phaseStarted_ = Clock::now();
+                 },
+                 [this](const outcome::RecorderError& e) {
+                   if (phase_ == Phase::kSearching) return End(Result::kNoRecording, ErrorCodeText(e.code));
+                   if (phase_ != Phase::kPlaying) return;
+                   if (e.code == kErrEndOfData) {
+                     // The recording ends inside the span: what is queued is decoded first.
+                     phase_ = Phase::kDraining;
+                     phaseStarted_ = Clock::now();
+                     drainRecords_ = session_.decoder().Totals().records;
+                     return;
+                   }
+                   End(pictures_ > 0 ? Result::kInterrupted : Result::kNoRecording, ErrorCodeText(e.code));
+                 },
+                 [this](const outcome::Status& s) {
+                   if (s.word == StatusWord::kSearchStreamError) {
+                     End(Result::kNoRecording, "the recorder refused to play the span");
+                   }
+                 },
+                 [this](const outcome::LinkDown&) { End(Result::kInterrupted, "the link was lost"); },
+                 [this](const outcome::LiveModeEntered&) { End(Result::kLeftSearch, "search mode was left"); },
+                 [](const auto&) {},
+             },
+             outcome);
+}
+
+void ExportRun::Look() {
+  if (!Running()) return;
+  const auto now = Clock::now();
+  const ClipExporter::Progress p = exporter_->progress();
+  if (p.failed) return End(Result::kWriteFailed, exporter_->Error());
+  switch (phase_) {
+    case Phase::kSearching:
+      if (now - phaseStarted_ > limits_.answer) End(Result::kNoRecording, "no answer to the search");
+      return;
+    case Phase::kPlaying:
+      if (p.pastEnd) return End(Result::kDone);
+      if (p.pictures != pictures_) {
+        pictures_ = p.pictures;
+        phaseStarted_ = now;  // the stall limit counts from the last picture written
+      } else if (now - phaseStarted_ > limits_.stall) {
+        End(pictures_ > 0 ? Result::kStalled : Result::kNoRecording,
+            "no picture came for " + Seconds(limits_.stall));
+      }
+      return;
+    case Phase::kDraining: {
+      const uint64_t records = session_.decoder().Totals().records;
+      const bool still = records == drainRecords_ && session_.records().IsEmpty();
+      drainRecords_ = records;
+      // Two looks in a row with nothing taken and nothing queued: the last record is decoded.
+      if (still || now - phaseStarted_ > limits_.drain) End(Result::kDone);
+      return;
+    }
+    case Phase::kIdle:
+      return;
+  }
+}
+
+}  // namespace orvix

@@ -1,0 +1,174 @@
+// The recorder control without a window, against the simulator's request log: the command
+// table (the same rows the form's clicks walk), and the control's own sequences, each sending
+// exactly its requests.
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "session/session.h"
+#include "tests/support/command_table.h"
+#include "tests/support/headless_viewer.h"
+#include "tests/tools/support/running_recorder.h"
+
+namespace orvix::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ControlRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorder::RecorderOptions o = TestOptions();
+    o.channels = 16;
+    o.recordingDays = 1;
+    o.logFile = dir_.filePath("requests.jsonl").toStdString();
+    recorder_ = std::make_unique<RunningRecorder>(o);
+    ASSERT_TRUE(recorder_->listening());
+    Session::Options s;
+    s.pauses.searchEntry = milliseconds(100);
+    s.pauses.exit = milliseconds(0);
+    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s);
+    log_ = std::make_unique<RequestLogCutter>(dir_.filePath("requests.jsonl"), viewer_->session);
+  }
+
+  RecorderControl& control() { return viewer_->control; }
+  bool Pictures(uint64_t n) {
+    const uint64_t from = viewer_->decode.Totals().pictures;
+    return PumpUntil([&] { return viewer_->decode.Totals().pictures >= from + n; }, milliseconds(10000));
+  }
+  bool StateBecomes(ControlState state) {
+    return PumpUntil([&] { return control().state() == state && !control().IsBusy(); }, milliseconds(10000));
+  }
+  void ConnectAndWatch() {
+    viewer_->Connect();
+    ASSERT_TRUE(StateBecomes(ControlState::kLive));
+    ASSERT_TRUE(Pictures(3));
+  }
+  // Waits until no picture has come for a while: what playback was allowed has been shown.
+  void WaitForStillPicture() {
+    uint64_t last = viewer_->decode.Totals().pictures;
+    auto since = std::chrono::steady_clock::now();
+    PumpUntil(
+        [&] {
+          const uint64_t now = viewer_->decode.Totals().pictures;
+          if (now != last) last = now, since = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - since > milliseconds(600);
+        },
+        milliseconds(15000));
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<RunningRecorder> recorder_;
+  std::unique_ptr<HeadlessViewer> viewer_;
+  std::unique_ptr<RequestLogCutter> log_;
+};
+
+TEST_F(ControlRequests, TheCommandTableWithoutAWindow) {
+  std::string at;
+  auto search = [&](PackedMoment moment) {
+    at = AtText(moment.date, moment.time);
+    control().SearchMoment(moment.date, moment.time);
+    ASSERT_TRUE(StateBecomes(ControlState::kFound));
+  };
+  auto give = [&](CommandStep step) {
+    switch (step) {
+      case CommandStep::kConnect: ConnectAndWatch(); break;
+      case CommandStep::kGroupOfChannel7:
+      case CommandStep::kChannel6: control().ShowGroup(1); break;
+      case CommandStep::kFreeze: control().Freeze(); break;
+      case CommandStep::kUnfreeze: control().Unfreeze(); break;
+      case CommandStep::kSearch:
+        control().EnterSearch();
+        ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+        break;
+      case CommandStep::kSearchTime:
+        // The moment the form's edits hold: the first record range's first moment, or the
+        // last search's.
+        ASSERT_TRUE(control().searchPosition());
+        search(*control().searchPosition());
+        break;
+      case CommandStep::kPlay: {
+        const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+        at = AtText(found.date, found.time);
+        control().Play();
+        break;
+      }
+      case CommandStep::kGroupOfChannel1:
+        ASSERT_TRUE(Pictures(5));
+        control().ShowGroup(0);
+        break;
+      case CommandStep::kChannel2: control().ShowGroup(0); break;
+      case CommandStep::kPause: control().Pause(); break;
+      case CommandStep::kResume:
+        WaitForStillPicture();
+        control().Play();
+        break;
+      case CommandStep::kSliderAtHalf: {
+        ASSERT_TRUE(Pictures(3));
+        const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+        search({range.firstDate, range.firstTime});
+        break;
+      }
+      case CommandStep::kFreezeInPlayback: control().Freeze(); break;
+      case CommandStep::kUnfreezeInPlayback: control().Unfreeze(); break;
+      case CommandStep::kLive: control().ReturnToLive(); break;
+      case CommandStep::kDisconnectWhilePlaying:
+        ASSERT_TRUE(Pictures(3));
+        [[fallthrough]];
+      case CommandStep::kDisconnect: control().Disconnect(); break;
+      case CommandStep::kExit: {
+        bool done = false;
+        control().Exit([&] { done = true; });
+        ASSERT_TRUE(PumpUntil([&] { return done; }));
+        break;
+      }
+      case CommandStep::kSplit1:
+      case CommandStep::kSplit4:
+      case CommandStep::kFreezeUnfreezeDisabled:
+        FAIL() << "the form's own step";
+    }
+  };
+  // The split buttons are the form's own; Freeze and Unfreeze are only disabled on the form.
+  auto formOnly = [](CommandStep step) {
+    return step == CommandStep::kSplit1 || step == CommandStep::kSplit4 ||
+           step == CommandStep::kFreezeUnfreezeDisabled;
+  };
+  WalkCommandTable(*log_, give, at, formOnly);
+}
+
+// Search, then play the asked group from what is found: one sequence, its requests in order.
+TEST_F(ControlRequests, PlayFromSearchesThenPlaysTheGroup) {
+  ConnectAndWatch();
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+    control().PlayFrom(range.firstDate, range.firstTime, 2);
+    ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  });
+  std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+  const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+  EXPECT_EQ(sent, (RequestLogCutter::Texts{"REQ_PLAY_STOP",
+                                           "REQ_SEARCH_TIME at=" + AtText(range.firstDate, range.firstTime),
+                                           "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=2"}));
+  EXPECT_EQ(control().channelGroup(), 2u);
+  EXPECT_TRUE(Pictures(5));
+}
+
+// A new link starts with the group its login chain asks for: after a Disconnect with group 2
+// shown, the next Connect streams group 0, and choosing group 2 again asks for it.
+TEST_F(ControlRequests, ANewLinkShowsGroupZeroAndAsksForAnyOtherAgain) {
+  ConnectAndWatch();
+  control().ShowGroup(2);
+  ASSERT_TRUE(Pictures(3));
+  control().Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return !control().IsBusy() && !control().HasWorkers(); }));
+  ConnectAndWatch();
+  EXPECT_EQ(control().channelGroup(), 0u);
+  EXPECT_EQ(log_->RequestsOf([&] { control().ShowGroup(2); }), RequestLogCutter::Texts{"REQ_LIVE_START group=2"});
+}
+
+}  // namespace
+}  // namespace orvix::test

@@ -1,0 +1,239 @@
+#include "ui/form_export.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "ui/form_controls.h"
+#include "ui/orvix_view.h"
+#include "ui/status_texts.h"
+#include "ui/ui_log.h"
+#include "wire/calendar.h"
+#include "wire/packed_date_time.h"
+
+namespace orvix {
+namespace {
+
+DateTimeRecord AddSeconds(const DateTimeRecord& t, int seconds) {
+  DateTimeRecord out = t;
+  const int64_t s = SecondsFromRecord(t) + seconds;
+  const CalendarFields f = FieldsFromSeconds(static_cast<uint32_t>(s));
+  out.year = static_cast<uint16_t>(f.yearsSince1900 + 1900);
+  out.month = static_cast<uint16_t>(f.month + 1);
+  out.day = static_cast<uint16_t>(f.day);
+  out.hour = static_cast<uint16_t>(f.hour);
+  out.minute = static_cast<uint16_t>(f.minute);
+  out.second = static_cast<uint16_t>(f.second);
+  out.dayOfWeek = static_cast<uint16_t>(f.dayOfWeek);
+  return out;
+}
+
+QString FileStamp(const QString& what) {
+  return QStringLiteral("orvix-%1-%2.mp4").arg(what, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+}  // namespace
+
+FormExport::FormExport(OrvixView& view, Session& session, ExportTap& tap)
+    : view_(view), session_(session), tap_(tap), run_(session, {std::chrono::seconds(10), std::chrono::seconds(10)}) {
+  listener_ = session_.control().AddListener([this](const ControlOutcome& o) { OnOutcome(o); });
+  progressTimer_.setInterval(100);
+  QObject::connect(&progressTimer_, &QTimer::timeout, [this] { ShowProgress(); });
+}
+
+FormExport::~FormExport() {
+  Shutdown();
+  session_.control().RemoveListener(listener_);
+}
+
+void FormExport::Shutdown() {
+  progressTimer_.stop();
+  tap_.Attach(nullptr);
+  if (exporter_) exporter_->Abandon();
+  exporter_.reset();
+  recording_ = false;
+  if (finisher_.joinable()) finisher_.join();
+}
+
+QString FormExport::DefaultExportFolder() {
+  QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  if (movies.isEmpty()) movies = QDir::homePath();
+  return movies + QStringLiteral("/Orvix");
+}
+
+void FormExport::StartExport() {
+  RecorderControl& control = session_.control();
+  if (ExportRunning() || recording_ || control.channelCount() == 0 || !view_.SearchModeShown()) return;
+  ExportAnswers proposed;
+  proposed.from = view_.ShownMoment();
+  proposed.seconds = 60;
+  proposed.path = DefaultExportFolder() + '/' + FileStamp(QStringLiteral("export"));
+  QStringList cameras;
+  for (const CameraTitle& t : session_.dispatcher().TitlesOfGroup(control.channelGroup())) {
+    cameras << QString::fromUtf16(t.data()).section(QChar(u'\0'), 0, 0);
+  }
+  auto* dialog = new ExportDialog(&view_, proposed, static_cast<int>(control.channelGroup()), cameras,
+                                  [this](const ExportAnswers& a) { StartExport(a); });
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+}
+
+bool FormExport::StartExport(const ExportAnswers& answers) {
+  RecorderControl& control = session_.control();
+  if (ExportRunning() || recording_ || control.channelCount() == 0 || !view_.SearchModeShown() ||
+      !control.IsLinkUp() || answers.path.isEmpty() || answers.seconds < 1) {
+    return false;
+  }
+  QDir().mkpath(QFileInfo(answers.path).absolutePath());
+  answers_ = answers;
+  // The span in shown time; pictures after it end the export.
+  ClipExporter::Settings s;
+  s.path = answers.path.toStdString();
+  s.camera = answers.camera;
+  s.frameTicks = session_.state().frameTicks.load();
+  s.from = answers.from;
+  s.to = AddSeconds(answers.from, answers.seconds);
+  exporter_ = std::make_shared<ClipExporter>(s);
+  exporter_->SetTitles(session_.dispatcher().TitlesOfGroup(control.channelGroup()));
+  view_.DisableSearchInputs();
+  view_.Enable(control::kPlay, false);
+  view_.Enable(control::kPause, false);
+  tap_.Attach(exporter_);
+
+  progress_ = new QProgressDialog(QStringLiteral("Exporting to %1").arg(QFileInfo(answers.path).fileName()),
+                                  QStringLiteral("Cancel"), 0, 1000, &view_);
+  progress_->setWindowTitle(QStringLiteral("Export"));
+  progress_->setAttribute(Qt::WA_DeleteOnClose);
+  progress_->setMinimumDuration(0);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  QObject::connect(progress_, &QProgressDialog::canceled, [this] { CancelExport(); });
+  progress_->show();
+  progressTimer_.start();
+
+  uint32_t date = 0, time = 0;
+  PackDateTime(session_.clock().ToRecorderTime(answers.from), date, time);
+  run_.Start(*exporter_, date, time, control.channelGroup(), [this](ExportRun::Result r) { OnRunEnded(r); });
+  return true;
+}
+
+void FormExport::ShowProgress() {
+  if (progress_ && exporter_) {
+    progress_->setValue(static_cast<int>(std::min(1.0, exporter_->DurationSeconds() / answers_.seconds) * 1000));
+  }
+}
+
+void FormExport::CancelExport() { run_.Cancel(); }
+
+void FormExport::OnRunEnded(ExportRun::Result result) {
+  progressTimer_.stop();
+  tap_.Attach(nullptr);
+  if (progress_) {
+    progress_->disconnect();
+    progress_->close();
+  }
+  std::shared_ptr<ClipExporter> exporter = std::move(exporter_);
+  const ClipExporter::Progress p = exporter->progress();
+  RecorderControl& control = session_.control();
+  // Paused where the export ended: the last moment written is searched again, so Play goes on
+  // from there. Not when nothing was found to play, nor once the form has left search mode or
+  // lost its link.
+  if (result != ExportRun::Result::kNoRecording && view_.SearchModeShown() && control.IsLinkUp()) {
+    control.Pause();
+    view_.DisableSearchInputs();
+    view_.Enable(control::kPlay, false);
+    uint32_t date = 0, time = 0;
+    PackDateTime(session_.clock().ToRecorderTime(p.last.value_or(answers_.from)), date, time);
+    control.SearchMoment(date, time, RecorderControl::Progress::kQuiet);
+  }
+  const std::string path = answers_.path.toStdString();
+  switch (result) {
+    case ExportRun::Result::kDone:
+    case ExportRun::Result::kStalled:
+      return Finish(std::move(exporter), path, true);
+    case ExportRun::Result::kInterrupted:
+      // What came before the link was lost is kept under a name that says so.
+      if (p.pictures > 0) return Finish(std::move(exporter), PartialName(path), false);
+      [[fallthrough]];
+    default:
+      lastOutcome_ = QString::fromStdString(run_.Problem());
+      if (result != ExportRun::Result::kCancelled) qCWarning(lcUi) << "export failed:" << lastOutcome_;
+      return Finish(std::move(exporter), {}, false);
+  }
+}
+
+void FormExport::Finish(std::shared_ptr<ClipExporter> exporter, const std::string& path, bool tell) {
+  if (finisher_.joinable()) finisher_.join();  // the one before has told its outcome already
+  finishing_ = true;
+  finisher_ = std::thread([this, exporter = std::move(exporter), path, tell] {
+    // Takes the exporter's lock, so a picture the decode thread is still writing ends first.
+    bool written = false;
+    QString outcome;
+    if (path.empty()) {
+      exporter->Abandon();
+    } else {
+      written = exporter->Finish(path);
+      outcome = written ? QString::fromStdString(path) : QString::fromStdString(exporter->Error());
+    }
+    QMetaObject::invokeMethod(
+        &view_,
+        [this, written, outcome, told = !path.empty(), tell] {
+          finishing_ = false;
+          if (!told) return;
+          lastOutcome_ = outcome;
+          if (!written) qCWarning(lcUi) << "export failed:" << outcome;
+          if (tell) view_.SetStatusText(QString::fromLatin1(written ? status::kExportDone : status::kExportFailed));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FormExport::OnOutcome(const ControlOutcome& outcome) {
+  // A recording is of the live stream: leaving live mode or losing the link ends it.
+  if (!recording_) return;
+  if (std::holds_alternative<outcome::SearchModeEntered>(outcome) || std::holds_alternative<outcome::LinkDown>(outcome)) {
+    StopLiveRecording();
+  }
+}
+
+void FormExport::ToggleLiveRecording() {
+  if (recording_) return StopLiveRecording();
+  if (ExportRunning() || session_.control().channelCount() == 0 || view_.SearchModeShown()) return;
+  const QString folder = DefaultExportFolder();
+  QDir().mkpath(folder);
+  answers_ = {};
+  answers_.path = folder + '/' + FileStamp(QStringLiteral("live"));
+  ClipExporter::Settings s;
+  s.path = answers_.path.toStdString();
+  s.camera = ClipExporter::kWholeGroup;
+  s.frameTicks = session_.state().frameTicks.load();
+  exporter_ = std::make_shared<ClipExporter>(s);
+  exporter_->SetTitles(session_.dispatcher().TitlesOfGroup(session_.control().channelGroup()));
+  exporter_->Arm();
+  tap_.Attach(exporter_);
+  recording_ = true;
+  if (!recMark_) {
+    QWidget* display = view_.display().Window();
+    recMark_ = new QLabel(QStringLiteral("REC"), display ? display : &view_);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    recMark_->setFont(font);
+    recMark_->setStyleSheet(QStringLiteral("color: rgb(255, 40, 40); background: transparent;"));
+    recMark_->adjustSize();
+    recMark_->move(10, 8);
+  }
+  recMark_->show();
+  recMark_->raise();
+}
+
+void FormExport::StopLiveRecording() {
+  if (!recording_) return;
+  recording_ = false;
+  tap_.Attach(nullptr);
+  if (recMark_) recMark_->hide();
+  Finish(std::move(exporter_), answers_.path.toStdString(), true);
+}
+
+}  // namespace orvix

@@ -1,0 +1,64 @@
+#pragma once
+// Every status text and hint the operator reads, exactly as the form shows it, and the one
+// mapping from the recorder control's status outcomes to them. Header only: the command-line
+// tools print the same words without the form.
+
+#include <cstdio>
+#include <string>
+
+#include "session/control_outcome.h"
+#include "wire/error_codes.h"
+
+namespace orvix::status {
+
+inline constexpr const char* kPleaseWait = "PLEASE WAIT...";
+inline constexpr const char* kConnectionSuccess = "CONNECTION SUCCESS";
+inline constexpr const char* kConnectionFailure = "CONNECTION FAILURE";
+inline constexpr const char* kDisconnected = "DISCONNECTED";
+inline constexpr const char* kSuccess = "SUCCESS";
+inline constexpr const char* kSearchStreamError = "SEARCH STREAM ERROR.";
+inline constexpr const char* kVideoDecoderFailure = "VIDEO DECODER FAILURE";
+inline constexpr const char* kPictureTooLarge = "PICTURE TOO LARGE";
+// Pictures are due but none has been shown for the watchdog's limit.
+inline constexpr const char* kNoVideo = "NO VIDEO";
+// The countdown to the next retry of a lost link, in whole seconds.
+inline constexpr const char* kReconnectingInFormat = "RECONNECTING IN %lld S";
+// The end of an export or a recording, once its file is finished.
+inline constexpr const char* kExportDone = "EXPORT DONE";
+inline constexpr const char* kExportFailed = "EXPORT FAILED";
+
+// Hints of the Connect command, shown in a message box.
+inline constexpr const char* kInsertAddress = "Insert IP address";
+inline constexpr const char* kInsertId = "Insert ID";
+inline constexpr const char* kInsertPort = "Insert port number";
+
+inline std::string Text(const outcome::Status& s) {
+  switch (s.word) {
+    case StatusWord::kPleaseWait: return kPleaseWait;
+    case StatusWord::kConnectionSuccess: return kConnectionSuccess;
+    case StatusWord::kConnectionFailure: return kConnectionFailure;
+    case StatusWord::kDisconnected: return kDisconnected;
+    case StatusWord::kSuccess: return kSuccess;
+    case StatusWord::kSearchStreamError: return kSearchStreamError;
+    case StatusWord::kRecorderError: return ErrorCodeText(s.errorCode);
+    case StatusWord::kReconnecting: {
+      char text[48];
+      std::snprintf(text, sizeof text, kReconnectingInFormat, s.seconds);
+      return text;
+    }
+    case StatusWord::kNoDecoder: return kVideoDecoderFailure;
+    case StatusWord::kPictureTooLarge: return kPictureTooLarge;
+  }
+  return {};
+}
+
+inline const char* Hint(ConnectProblem problem) {
+  switch (problem) {
+    case ConnectProblem::kNoAddress: return kInsertAddress;
+    case ConnectProblem::kNoId: return kInsertId;
+    case ConnectProblem::kBadPort: return kInsertPort;
+  }
+  return "";
+}
+
+}  // namespace orvix::status
