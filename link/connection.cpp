@@ -57,6 +57,7 @@ void Connection::BeginConnection(uint32_t liveGroup) {
 
 void Connection::Open(const std::string& address, uint16_t port, const std::string& id,
                       const std::string& password) {
+  sendFailureTold_ = false;
   loginId_ = id;
   loginPassword_ = password;
   ++generation_;
@@ -109,7 +110,8 @@ void Connection::EndReset() {
 
 bool Connection::Send(const Request& request) {
   if (socket_.Send(request.data(), request.size)) return true;
-  if (!resetting_.load() && socket_.IsConnected()) {
+  // Every send after the first failure fails as well; the link is reported lost once.
+  if (!resetting_.load() && socket_.IsConnected() && !sendFailureTold_.exchange(true)) {
     Post([this] {
       if (socket_.IsConnected()) onEvent_(link_event::LinkLost{"a request could not be sent"});
     });

@@ -100,6 +100,7 @@ class Connection : public RequestSender {
 
   std::atomic<uint64_t> generation_{0};  // work posted for an older connection is dropped
   std::atomic<bool> resetting_{false};
+  std::atomic<bool> sendFailureTold_{false};  // one report of a failed send per connection
   std::string loginId_, loginPassword_;  // for REQ_LOGIN once connected; forgotten then
   MemoryTrimmer trimmer_;
 };

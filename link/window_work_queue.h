@@ -2,7 +2,7 @@
 // Work that a worker thread hands to the window thread, run there in the order it was posted.
 //
 // The work travels in this object's own locked queue, not inside Qt's event, and the event
-// that announces it is made under the same lock. The window thread takes the lock before it
+// that announces it is made and posted under the same lock. The window thread takes the lock before it
 // looks at the event or the work, so the hand-over is ordered by a lock that ThreadSanitizer
 // sees; Qt's own queue is ordered by locks inside Qt, which it cannot see when Qt is not built
 // for it. Post may be called from any thread; the work runs on the thread that owns this
@@ -22,13 +22,11 @@ namespace orvix {
 class WindowWorkQueue : public QObject {
  public:
   void Post(std::function<void()> work) {
-    QEvent* announce = nullptr;
-    {
-      std::lock_guard guard(lock_);
-      queue_.push_back(std::move(work));
-      announce = new QEvent(EventType());
-    }
-    QCoreApplication::postEvent(this, announce);
+    // Posted under the lock as well: two threads posting through one queue at once are
+    // ordered by a lock ThreadSanitizer sees, not only by Qt's own.
+    std::lock_guard guard(lock_);
+    queue_.push_back(std::move(work));
+    QCoreApplication::postEvent(this, new QEvent(EventType()));
   }
 
  protected:

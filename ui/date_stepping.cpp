@@ -61,15 +61,7 @@ DateTimeRecord TimeAtSliderPosition(const DateTimeRecord& first, const DateTimeR
   const uint32_t start = LowSeconds(first);
   const uint32_t span = LowSeconds(last) - start;  // unsigned: a range that runs backwards wraps
   const auto offset = static_cast<uint32_t>(static_cast<double>(span) / 100.0 * position);
-  const CalendarFields f = FieldsFromSeconds(start + offset);
-  DateTimeRecord r;
-  r.year = static_cast<uint16_t>(f.yearsSince1900 + 1900);
-  r.month = static_cast<uint16_t>(f.month + 1);
-  r.day = static_cast<uint16_t>(f.day);
-  r.hour = static_cast<uint16_t>(f.hour);
-  r.minute = static_cast<uint16_t>(f.minute);
-  r.second = static_cast<uint16_t>(f.second);
-  return r;
+  return RecordFromSeconds(start + offset);
 }
 
 }  // namespace orvix

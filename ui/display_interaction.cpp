@@ -126,7 +126,7 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kSnapshotDisplay: return SaveDisplaySnapshot();
     case VideoAction::kSnapshotCamera: return SaveCameraSnapshot();
     case VideoAction::kHelp: return ToggleHelp();
-    case VideoAction::kStatistics: return view_.ToggleStatistics();
+    case VideoAction::kStatistics: return view_.stayUp().ToggleStatistics();
     case VideoAction::kExport: return view_.exports().StartExport();
     case VideoAction::kRecordLive: return view_.exports().ToggleLiveRecording();
   }

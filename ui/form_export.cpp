@@ -16,16 +16,8 @@ namespace orvix {
 namespace {
 
 DateTimeRecord AddSeconds(const DateTimeRecord& t, int seconds) {
-  DateTimeRecord out = t;
-  const int64_t s = SecondsFromRecord(t) + seconds;
-  const CalendarFields f = FieldsFromSeconds(static_cast<uint32_t>(s));
-  out.year = static_cast<uint16_t>(f.yearsSince1900 + 1900);
-  out.month = static_cast<uint16_t>(f.month + 1);
-  out.day = static_cast<uint16_t>(f.day);
-  out.hour = static_cast<uint16_t>(f.hour);
-  out.minute = static_cast<uint16_t>(f.minute);
-  out.second = static_cast<uint16_t>(f.second);
-  out.dayOfWeek = static_cast<uint16_t>(f.dayOfWeek);
+  DateTimeRecord out = RecordFromSeconds(static_cast<uint32_t>(SecondsFromRecord(t) + seconds));
+  out.milliseconds = t.milliseconds;
   return out;
 }
 

@@ -32,16 +32,15 @@
 #include "media/display_presenter.h"
 #include "render/display_manager.h"
 #include "session/session.h"
-#include "session/statistics_sample.h"
 #include "ui/bitmap_slider.h"
+#include "ui/date_edits.h"
 #include "ui/display_interaction.h"
 #include "ui/form_export.h"
 #include "ui/form_picture.h"
-#include "ui/search_date_check.h"
+#include "ui/form_stay_up.h"
 #include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
-#include "ui/video_watchdog.h"
 #include "wire/date_time_record.h"
 
 namespace orvix {
@@ -89,6 +88,8 @@ class OrvixView : public QWidget {
   StreamState& State() { return session_.state(); }
   DisplayManager& display() { return display_; }
   FormExport& exports() { return *exports_; }
+  // The watchdog, the silent link and the statistics overlay.
+  FormStayUp& stayUp() { return stayUp_; }
   QImage FormSnapshot() const { return form_.Snapshot(); }
   // The texts of the message boxes open now.
   std::vector<QString> OpenMessageBoxes() const;
@@ -102,15 +103,6 @@ class OrvixView : public QWidget {
   bool SearchModeShown() const { return searchModeShown_; }
   // The moment the video shows, else the one typed in the date edits (shown time).
   DateTimeRecord ShownMoment();
-  // The video watchdog: whether it shows "NO VIDEO" now, and one look at once (the tick's).
-  bool NoVideoShown() const { return watchdog_.fired(); }
-  // With reconnect on, a link that shows no picture for this long while pictures are due is
-  // given up and tried again.
-  static constexpr std::chrono::seconds kSilentLinkLimit{10};
-  void LookAtVideo();
-  // The stream statistics over the display (Ctrl+I), updated once a second: on or off.
-  void ToggleStatistics();
-  bool StatisticsShown() const { return statisticsTimer_.isActive(); }
 
   // The form's parts that an export changes as a command would: the status text, the search
   // inputs (slider, Time Up, Time Down, Search Time) and one control's enabled state.
@@ -173,19 +165,10 @@ class OrvixView : public QWidget {
   void ToggleAudio();
   // Search and playback.
   void SearchTime();
-  void StepTime(bool up);
   void DateEditChanged();
-  // The date edits as typed (TypedDate), and cut to their 16-bit fields.
-  TypedDate ReadTypedDate() const;
-  DateTimeRecord ReadDateEdits();
-  void WriteDateEdits(const DateTimeRecord& value);
   // Writes a recorder date and time, converted to the shown time, into the date edits.
   void FillDateEdits(uint32_t packedDate, uint32_t packedTime);
 
-  // Staying up: the watchdog, the statistics overlay, and the reconnect's part of the form.
-  void ReadStayUpSettings();
-  void WatchVideo(bool due);
-  void UpdateStatistics();
   // What the reconnect saves when the link fails, and gives back once a retry has logged in.
   void KeepFormForReconnect();
   void RestoreFormAfterReconnect();
@@ -212,9 +195,9 @@ class OrvixView : public QWidget {
   std::map<int, QRect> areas_;  // text areas by skin index
   QString progressDots_;
   std::vector<QPointer<QMessageBox>> linkBoxes_;  // boxes of the recorder's errors
+  DateEdits dateEdits_;
+  FormStayUp stayUp_;
 
-  int focusedDateEdit_ = 0;
-  DateTimeRecord dateEditValue_{};
   bool shutDown_ = false;
   bool exiting_ = false;
   bool exitPauseOver_ = false;
@@ -227,7 +210,6 @@ class OrvixView : public QWidget {
   // with its split, or search mode at the last moment shown.
   struct KeptForm {
     bool search = false;
-    uint32_t group = 0;
     int layout = 2;
     uint8_t pane = 0;
     std::optional<DateTimeRecord> moment;
@@ -235,11 +217,6 @@ class OrvixView : public QWidget {
   KeptForm kept_;
   bool searchModeShown_ = false;
   uint8_t onePane_ = 0;  // the channel shown in one pane
-  VideoWatchdog watchdog_;
-  QTimer watchdogTimer_;
-  QString statusBeforeNoVideo_;  // the status "NO VIDEO" replaced, given back when it clears
-  QTimer statisticsTimer_;
-  StatisticsSample statisticsBefore_;
   std::unique_ptr<DisplayInteraction> interaction_;
 };
 

@@ -48,8 +48,8 @@ void OrvixView::OnCommand(int id) {
     case control::kLive: return control_.ReturnToLive();
     case control::kPlay: return control_.Play();
     case control::kPause: return control_.Pause();
-    case control::kTimeUp: return StepTime(true);
-    case control::kTimeDown: return StepTime(false);
+    case control::kTimeUp: return dateEdits_.Step(true);
+    case control::kTimeDown: return dateEdits_.Step(false);
     case control::kSearchTime: return SearchTime();
     case control::kAudioCheck: return ToggleAudio();
     default: return;

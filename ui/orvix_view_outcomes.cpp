@@ -82,7 +82,7 @@ void OrvixView::OnOutcome(const ControlOutcome& outcome) {
             ShowRecordRange(r.range);
           },
           [this](const outcome::Device& d) { EnableChannelButtons(d.channelCount); },
-          [this](const outcome::PicturesDue& p) { WatchVideo(p.due); },
+          [this](const outcome::PicturesDue& p) { stayUp_.WatchVideo(p.due); },
           [this](const outcome::SearchProgress& p) {
             EnableChannelButtons(0);
             SetStatusText(QString::fromLatin1(status::kPleaseWait));

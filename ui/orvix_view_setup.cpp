@@ -54,7 +54,12 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
       session_({&tap_, true, &ChooseAudioDevice(options.audioDevice, ownAudioDevice_), nullptr, options.pauses,
                 {false, options.clock, {}, std::chrono::milliseconds(200)}}),
       control_(session_.control()),
-      form_([this](const QRect& area) { update(area); }) {
+      form_([this](const QRect& area) { update(area); }),
+      dateEdits_([this](int id) { return qobject_cast<QLineEdit*>(Control(id)); }),
+      stayUp_(session_, display_,
+              {[this] { return statusText_ ? statusText_->text() : QString(); },
+               [this](const QString& text) { SetStatusText(text); }},
+              options.clock, options.watchdogTick) {
   session_.state().audioEnabled = true;
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(FormPicture::kWidth, FormPicture::kHeight);
@@ -63,9 +68,6 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   QFont controlFont(QStringLiteral("Arial"));
   controlFont.setPixelSize(11);
   setFont(controlFont);
-  watchdog_ = VideoWatchdog(VideoWatchdog::kDefaultLimit, options.clock);
-  connect(&watchdogTimer_, &QTimer::timeout, this, [this] { LookAtVideo(); });
-  connect(&statisticsTimer_, &QTimer::timeout, this, [this] { UpdateStatistics(); });
   control_.AddListener([this](const ControlOutcome& outcome) { OnOutcome(outcome); });
   control_.SetReconnectKeeper({[this] { KeepFormForReconnect(); }, [this] { RestoreFormAfterReconnect(); }});
   exports_ = std::make_unique<FormExport>(*this, session_, tap_);
@@ -82,8 +84,7 @@ void OrvixView::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (interaction_) interaction_->LeaveFullScreen();
-  watchdogTimer_.stop();
-  statisticsTimer_.stop();
+  stayUp_.Stop();
   // No retry may start on a window that is going.
   control_.reconnector().Cancel("the window is going");
   // Threads first: the connection's reset, finished at once, stops the decode and receive
@@ -97,10 +98,10 @@ void OrvixView::Shutdown() {
 }
 
 bool OrvixView::InitialUpdate() {
-  focusedDateEdit_ = control::kYearEdit;
   if (!LoadSkinAndSettings()) return false;
   CreateControls();
-  ReadStayUpSettings();
+  const StayUpSettings stayUp = ReadStayUpSettings(settingsPath_);
+  stayUp_.Apply(stayUp, options_.reconnect || stayUp.reconnect);
   interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
   ApplyLiveModeControls();
   const QString backgroundFile = QStringLiteral("viewersearch_bg.bmp");
@@ -306,8 +307,7 @@ bool OrvixView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress && RunShortcut(watched, *static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::FocusIn) {
-    const int id = watched->objectName().toInt();
-    if (id >= control::kYearEdit && id <= control::kSecondEdit) focusedDateEdit_ = id;
+    dateEdits_.Focused(watched->objectName().toInt());
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -28,7 +28,8 @@ struct StayUpSettings {
 inline constexpr int kMaxWatchdogSeconds = 3600;
 
 ConnectSettings ReadConnectSettings(const QString& path);
-StayUpSettings ReadStayUpSettings(const QString& path);// True when the file was written.
+StayUpSettings ReadStayUpSettings(const QString& path);
+// True when the file was written.
 bool WriteConnectSettings(const QString& path, const ConnectSettings& settings);
 // The folder snapshots go to (key "snapshots" of the same section), "" when the file names none.
 // Only read: the program never writes this key.

@@ -124,6 +124,19 @@ CalendarFields FieldsFromSeconds(uint32_t seconds) {
   return f;
 }
 
+DateTimeRecord RecordFromSeconds(uint32_t seconds) {
+  const CalendarFields f = FieldsFromSeconds(seconds);
+  DateTimeRecord r;
+  r.year = static_cast<uint16_t>(f.yearsSince1900 + 1900);
+  r.month = static_cast<uint16_t>(f.month + 1);
+  r.dayOfWeek = static_cast<uint16_t>(f.dayOfWeek);
+  r.day = static_cast<uint16_t>(f.day);
+  r.hour = static_cast<uint16_t>(f.hour);
+  r.minute = static_cast<uint16_t>(f.minute);
+  r.second = static_cast<uint16_t>(f.second);
+  return r;
+}
+
 int64_t SecondsFromRecord(const DateTimeRecord& r) {
   CalendarFields f;
   f.yearsSince1900 = int64_t{r.year} - 1900;

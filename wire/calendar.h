@@ -56,6 +56,8 @@ struct CalendarFields {
 int64_t SecondsFromFields(CalendarFields& f);
 
 CalendarFields FieldsFromSeconds(uint32_t seconds);
+// The same as a date-time record: year to second and the day of the week; no milliseconds.
+DateTimeRecord RecordFromSeconds(uint32_t seconds);
 
 // SecondsFromFields of a date-time record's year to second (days carry across months as
 // there): -1 when the moment cannot be counted.

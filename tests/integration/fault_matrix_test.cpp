@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "session/session.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/support/recorded_outcomes.h"
 #include "wire/message_ids.h"
 #include "wire/packet_header.h"
@@ -169,43 +170,14 @@ class Relay {
   std::thread thread_;
 };
 
-class CountingTimers : public TimerService {
- public:
-  void StartTimer(int id, int) override { running[id] = true; }
-  void StopTimer(int id) override { running[id] = false; }
-  std::map<int, bool> running;
-};
-
 // The viewer without a window: a connection, and a decode thread that counts the records.
-struct Viewer {
-  CountingTimers timers;
-  Session session{Counting(timers)};
-  StreamState& state = session.state();
-  RecorderControl& control = session.control();
-  Connection& connection = session.connection();
-  DecodeThread& decode = session.decoder();
-  test::RecordedOutcomes outcomes{control};
-  RecorderControl::LoginFields fields{"", 0, "admin", "1234"};
+// Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
+struct Viewer : test::HeadlessViewer {
+  Viewer() : HeadlessViewer(0, test::CountingOnly(), milliseconds(5)) {}
 
-  // Short reset pauses keep the matrix fast; the order of the reset's steps is unchanged.
-  static Session::Options Counting(TimerService& timers) {
-    Session::Options o;
-    o.decodePictures = false;
-    o.timers = &timers;
-    o.pauses.afterDecodeStop = milliseconds(5);
-    o.pauses.beforeDisplayReset = milliseconds(5);
-    return o;
-  }
   void Target(const std::string& address, uint16_t port) {
     fields.address = address;
     fields.port = port;
-  }
-  void Connect() { control.Connect(fields); }
-  bool Records(uint64_t n, milliseconds timeout = milliseconds(10000)) {
-    return PumpUntil([&] { return decode.Totals().records >= n; }, timeout);
-  }
-  bool StatusBecomes(const std::string& text, milliseconds timeout = milliseconds(10000)) {
-    return PumpUntil([&] { return outcomes.Status() == text; }, timeout);
   }
   void ExpectIdle() {
     // The reset's steps run on timers through the event loop; let them finish.

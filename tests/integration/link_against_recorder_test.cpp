@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "session/session.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/support/recorded_outcomes.h"
 #include "tools/headless/event_pump.h"
 #include "tests/tools/support/running_recorder.h"
@@ -15,38 +16,9 @@ namespace {
 using test::RunningRecorder;
 using test::TestOptions;
 
-class CountingTimers : public TimerService {
- public:
-  void StartTimer(int id, int) override { running[id] = true; }
-  void StopTimer(int id) override { running[id] = false; }
-  std::map<int, bool> running;
-};
-
-struct Client {
-  CountingTimers timers;
-  Session session{Counting(timers)};
-  StreamState& state = session.state();
-  RecorderControl& control = session.control();
-  Connection& connection = session.connection();
-  DecodeThread& decode = session.decoder();
-  test::RecordedOutcomes outcomes{control};
-  RecorderControl::LoginFields fields;
-
-  explicit Client(uint16_t port, const std::string& password = "1234") : fields{"127.0.0.1", port, "admin", password} {}
-  static Session::Options Counting(TimerService& timers) {
-    Session::Options o;
-    o.decodePictures = false;
-    o.timers = &timers;
-    o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
-    o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
-    return o;
-  }
-  void Connect() { control.Connect(fields); }
-  bool Records(uint64_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000)) {
-    return PumpUntil([&] { return decode.Totals().records >= n; }, timeout);
-  }
-  bool StatusBecomes(const std::string& text) {
-    return PumpUntil([&] { return outcomes.Status() == text; }, std::chrono::milliseconds(8000));
+struct Client : test::HeadlessViewer {
+  explicit Client(uint16_t port, const std::string& password = "1234") : HeadlessViewer(port, test::CountingOnly()) {
+    fields.password = password;
   }
   // Waits until the connection has been given up and reset.
   bool Idle() {

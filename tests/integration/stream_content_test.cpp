@@ -360,7 +360,7 @@ TEST_P(FormatChanges, EveryPictureShownWholeWithItsCamerasAndStamp) {
     DateTimeRecord painted{};
     const recorder::PackedMoment at = recorder::PackSeconds(p.markers[0]->seconds);
     UnpackDateTime(at.date, at.time, painted);
-    painted.dayOfWeek = static_cast<uint16_t>(FieldsFromSeconds(p.markers[0]->seconds).dayOfWeek);
+    painted.dayOfWeek = RecordFromSeconds(p.markers[0]->seconds).dayOfWeek;
     EXPECT_EQ(Text(p.shown), Text(painted)) << size << ", picture " << frame;
   }
   const std::vector<std::string> seen(sizes.begin(),

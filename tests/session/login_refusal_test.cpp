@@ -57,7 +57,9 @@ ScriptedRecorder::Responder RefusingRecorder(std::vector<uint8_t> refusal) {
 
 // One viewer's link without a window, as the tools build it.
 struct Client : test::HeadlessViewer {
-  Client(uint16_t port, const std::string& password) : HeadlessViewer(port, CountingOnly()) { fields.password = password; }
+  Client(uint16_t port, const std::string& password) : HeadlessViewer(port, test::CountingOnly()) {
+    fields.password = password;
+  }
   bool LoggedIn() {
     return PumpUntil([&] { return decode.Totals().records >= 1 && outcomes.Status() == "CONNECTION SUCCESS"; });
   }
@@ -66,13 +68,6 @@ struct Client : test::HeadlessViewer {
     return PumpUntil([&] {
       return !control.IsResetting() && !control.HasWorkers() && !connection.IsEstablished() && !session.bytes().IsOpen();
     });
-  }
-
- private:
-  static Session::Options CountingOnly() {
-    Session::Options o;
-    o.decodePictures = false;
-    return o;
   }
 };
 

@@ -13,6 +13,7 @@
 #include "wire/message_ids.h"
 #include "wire/media_record.h"
 #include "tools/headless/event_pump.h"
+#include "tests/support/headless_viewer.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/recorded_outcomes.h"
 #include "tests/support/process_counts.h"
@@ -24,13 +25,16 @@ namespace {
 using test::Message;
 using test::ScriptedRecorder;
 
-class FakeTimers : public TimerService {
- public:
-  void StartTimer(int id, int periodMs) override { running[id] = periodMs, ++starts[id]; }
-  void StopTimer(int id) override { running.erase(id); }
-  std::map<int, int> running;  // id -> period
-  std::map<int, int> starts;
-};
+using FakeTimers = test::RecordingTimers;
+
+// The session as the tools build it: a decode thread that only counts, no reset pauses.
+Session::Options CountingSession(TimerService& timers) {
+  Session::Options o = test::CountingOnly();
+  o.timers = &timers;
+  o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
+  o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
+  return o;
+}
 
 std::vector<uint8_t> Body16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8), 0, 0}; }
 
@@ -69,16 +73,6 @@ std::vector<uint8_t> Answer(uint16_t id, const std::vector<uint8_t>& body) {
       break;
   }
   return out;
-}
-
-// The session as the tools build it: a decode thread that only counts, no reset pauses.
-Session::Options CountingSession(TimerService& timers) {
-  Session::Options o;
-  o.decodePictures = false;
-  o.timers = &timers;
-  o.pauses.afterDecodeStop = std::chrono::milliseconds(0);
-  o.pauses.beforeDisplayReset = std::chrono::milliseconds(0);
-  return o;
 }
 
 struct ConnectionFixture : ::testing::Test {

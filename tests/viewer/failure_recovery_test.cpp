@@ -152,7 +152,7 @@ TEST_F(FailureRecoveryTest, AnUnaskedErrorDuringLiveVideoLeavesThePicturesRunnin
     EXPECT_GE(shown, 20u) << "second " << second;
     ASSERT_EQ(view().OpenMessageBoxes().size(), 1u);
   }
-  EXPECT_FALSE(view().NoVideoShown());
+  EXPECT_FALSE(view().stayUp().NoVideoShown());
   EXPECT_EQ(CountLines(Log(), "send_waited"), 0) << "the recorder had to wait for the viewer";
   CloseMessageBoxes();
   EXPECT_TRUE(WaitForPictures(3));

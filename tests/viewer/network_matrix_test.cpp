@@ -205,7 +205,7 @@ class NetworkWatch : public ViewerTest {
         overlay = lines;
         if (const auto behind = BehindFigure(lines)) w.behindSeconds.push_back(*behind);
       }
-      if (view().NoVideoShown() && !w.noVideoSeen) {
+      if (view().stayUp().NoVideoShown() && !w.noVideoSeen) {
         w.noVideoSeen = true;
         w.noVideoAfterLastPicture = now - lastPicture;
       }
@@ -308,7 +308,7 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
   ConnectWith("1234");
   ASSERT_EQ(Status(), status::kConnectionSuccess);
   // The operator watching a late link turns the statistics on.
-  if (row.expect == Expect::kLate) view().ToggleStatistics();
+  if (row.expect == Expect::kLate) view().stayUp().ToggleStatistics();
   const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
   Watched w;
   const milliseconds length = Scaled(row.watch, row.slow);
@@ -353,7 +353,7 @@ TEST_P(NetworkMatrix, OperatorSeesTheLinkAsItIsAndConnectWorksAfter) {
         EXPECT_LT(ResidentKilobytes() - residentBefore, 64 * 1024) << "memory grew on a capped link";
       }
       ExpectBehindGrows(w);
-      view().ToggleStatistics();
+      view().stayUp().ToggleStatistics();
       break;
     case Expect::kFailure:
       EXPECT_TRUE(relay.resetDone());
@@ -417,13 +417,13 @@ TEST_F(NetworkNamespaceCap, PicturesLateInOrderAndTheOverlaySaysHowFarBehind) {
 
   ConnectWith("1234");
   ASSERT_EQ(Status(), status::kConnectionSuccess);
-  view().ToggleStatistics();
+  view().stayUp().ToggleStatistics();
   const StatisticsSample before = TakeStatisticsSample(view().session(), Clock::now());
   Watched w;
   Watch(w, milliseconds(7000), [](const Watched&) { return false; });
   const StatisticsSample after = TakeStatisticsSample(view().session(), Clock::now());
   Print("NamespaceTbf200kbit", w, before, after, 0, after.mediaBytes - before.mediaBytes);
-  view().ToggleStatistics();
+  view().stayUp().ToggleStatistics();
 
   EXPECT_EQ(w.statuses, std::vector<std::string>{status::kConnectionSuccess});
   EXPECT_TRUE(w.framesInOrder) << "a picture was shown after a later one";

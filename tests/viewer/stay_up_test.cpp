@@ -70,14 +70,14 @@ TEST_F(StayUpTest, NoVideoWhileTheRecorderStallsAndClearsWhenPicturesResume) {
       [&] {
         const uint64_t n = view().session().decoder().Totals().pictures;
         if (n != last) last = n, lastAt = Clock::now();
-        return view().NoVideoShown();
+        return view().stayUp().NoVideoShown();
       },
       milliseconds(10000)));
   EXPECT_LT(Clock::now() - lastAt, seconds(3) + milliseconds(250) + milliseconds(300));
   EXPECT_EQ(Status(), status::kNoVideo);
   ASSERT_TRUE(PumpUntil([&] { return RedMark() > 200; }));
 
-  ASSERT_TRUE(PumpUntil([&] { return !view().NoVideoShown(); }, milliseconds(6000)));
+  ASSERT_TRUE(PumpUntil([&] { return !view().stayUp().NoVideoShown(); }, milliseconds(6000)));
   EXPECT_EQ(Status(), status::kConnectionSuccess);
   ASSERT_TRUE(WaitForPictures(5));
   EXPECT_TRUE(PumpUntil([&] { return RedMark() < 50; }));
@@ -94,8 +94,8 @@ TEST_F(StayUpTest, NoVideoNeverAfterFreezePauseSearchOrDuringSetUp) {
   StartViewer(o);
   auto longWait = [&] {
     now_ += seconds(30);
-    view().LookAtVideo();
-    return !view().NoVideoShown();
+    view().stayUp().LookAtVideo();
+    return !view().stayUp().NoVideoShown();
   };
 
   Type(control::kPasswordEdit, "1234");
@@ -127,13 +127,13 @@ TEST_F(StayUpTest, NoVideoNeverAfterFreezePauseSearchOrDuringSetUp) {
   EXPECT_TRUE(longWait()) << "live pictures flowing";
   view().session().Send(BuildEmptyRequest(REQ_LIVE_STOP));
   PumpFor(milliseconds(300));
-  view().LookAtVideo();
+  view().stayUp().LookAtVideo();
   now_ += seconds(4);
-  view().LookAtVideo();
-  EXPECT_TRUE(view().NoVideoShown());
+  view().stayUp().LookAtVideo();
+  EXPECT_TRUE(view().stayUp().NoVideoShown());
   EXPECT_EQ(Status(), status::kNoVideo);
   Click(control::kFreeze);
-  EXPECT_FALSE(view().NoVideoShown()) << "Freeze clears it";
+  EXPECT_FALSE(view().stayUp().NoVideoShown()) << "Freeze clears it";
 }
 
 // info.ini turns the watchdog off with 0: a stall shows nothing.
@@ -145,10 +145,10 @@ TEST_F(StayUpTest, WatchdogZeroIsOff) {
   ASSERT_TRUE(WaitForPictures(3));
   view().session().Send(BuildEmptyRequest(REQ_LIVE_STOP));
   PumpFor(milliseconds(300));
-  view().LookAtVideo();
+  view().stayUp().LookAtVideo();
   now_ += seconds(60);
-  view().LookAtVideo();
-  EXPECT_FALSE(view().NoVideoShown());
+  view().stayUp().LookAtVideo();
+  EXPECT_FALSE(view().stayUp().NoVideoShown());
 }
 
 class ReconnectFormTest : public StayUpTest {
@@ -243,15 +243,15 @@ TEST_F(ReconnectFormTest, SilentLinkIsGivenUpAndTriedAgain) {
   ASSERT_EQ(Status(), status::kConnectionSuccess);
   ASSERT_TRUE(PumpUntil([&] { return view().session().decoder().Totals().pictures >= 25; }, milliseconds(10000)));
   PumpFor(milliseconds(1500));  // the stall has begun: nothing more comes
-  view().LookAtVideo();
-  now_ += OrvixView::kSilentLinkLimit - seconds(1);
-  view().LookAtVideo();
-  EXPECT_TRUE(view().NoVideoShown());
+  view().stayUp().LookAtVideo();
+  now_ += FormStayUp::kSilentLinkLimit - seconds(1);
+  view().stayUp().LookAtVideo();
+  EXPECT_TRUE(view().stayUp().NoVideoShown());
   EXPECT_TRUE(view().session().connection().IsEstablished()) << "not yet given up";
   now_ += seconds(1);
-  view().LookAtVideo();
+  view().stayUp().LookAtVideo();
   ASSERT_TRUE(PumpUntil([&] { return reconnector().dueAt().has_value(); }, milliseconds(5000)));
-  EXPECT_FALSE(view().NoVideoShown());
+  EXPECT_FALSE(view().stayUp().NoVideoShown());
   EXPECT_TRUE(Status().startsWith("RECONNECTING IN ")) << Status().toStdString();
   now_ = *reconnector().dueAt();
   ASSERT_TRUE(PumpUntil([&] { return !reconnector().IsRetrying(); }, milliseconds(10000)));
@@ -310,7 +310,7 @@ TEST_F(ViewerTest, CtrlIShowsTheStreamStatistics) {
   };
   const double before = meanGrey(corner());
   QTest::keyClick(&view(), Qt::Key_I, Qt::ControlModifier);
-  ASSERT_TRUE(view().StatisticsShown());
+  ASSERT_TRUE(view().stayUp().StatisticsShown());
   // The second look, a second after the first, has rates of the live stream.
   ASSERT_TRUE(PumpUntil([&] { return view().display().StatisticsLines().value(0).contains("SHOWN 2"); },
                         milliseconds(4000)))
@@ -327,7 +327,7 @@ TEST_F(ViewerTest, CtrlIShowsTheStreamStatistics) {
   EXPECT_GT(before, 20.0) << "a video picture under the box";
 
   QTest::keyClick(&view(), Qt::Key_I, Qt::ControlModifier);
-  EXPECT_FALSE(view().StatisticsShown());
+  EXPECT_FALSE(view().stayUp().StatisticsShown());
   EXPECT_TRUE(view().display().StatisticsLines().isEmpty());
 }
 
