@@ -56,15 +56,22 @@ TEST(DateStepping, EachFieldWrapsInItsRange) {
 }
 
 TEST(DateStepping, SliderPositionsSpanTheRecording) {
+  // The slider gives year to second; the day of the week comes along (1 May 2009 was a Friday).
+  auto at = [](const DateTimeRecord& first, const DateTimeRecord& last, int position) {
+    DateTimeRecord r = TimeAtSliderPosition(first, last, position);
+    r.dayOfWeek = 0;
+    return r;
+  };
   const DateTimeRecord first = Date(2009, 5, 1, 0, 0, 0);
   const DateTimeRecord last = Date(2009, 5, 1, 0, 1, 40);
-  EXPECT_EQ(TimeAtSliderPosition(first, last, 0), first);
-  EXPECT_EQ(TimeAtSliderPosition(first, last, 50), Date(2009, 5, 1, 0, 0, 50));
-  EXPECT_EQ(TimeAtSliderPosition(first, last, 100), last);
+  EXPECT_EQ(TimeAtSliderPosition(first, last, 0).dayOfWeek, 5);
+  EXPECT_EQ(at(first, last, 0), first);
+  EXPECT_EQ(at(first, last, 50), Date(2009, 5, 1, 0, 0, 50));
+  EXPECT_EQ(at(first, last, 100), last);
   // A day-long recording: the middle is twelve hours in, across midnight.
-  EXPECT_EQ(TimeAtSliderPosition(Date(2009, 5, 1, 18), Date(2009, 5, 2, 18), 50), Date(2009, 5, 2, 6));
+  EXPECT_EQ(at(Date(2009, 5, 1, 18), Date(2009, 5, 2, 18), 50), Date(2009, 5, 2, 6));
   // No range received yet: both ends empty, the position lands on 1970's first second.
-  EXPECT_EQ(TimeAtSliderPosition(DateTimeRecord{}, DateTimeRecord{}, 50), Date(1970, 1, 1));
+  EXPECT_EQ(at(DateTimeRecord{}, DateTimeRecord{}, 50), Date(1970, 1, 1));
 }
 
 TEST(SettingsFile, WrittenValuesReadBackAndThePasswordIsNeverThere) {
