@@ -116,7 +116,10 @@ void Dispatcher::HandleStreamInfo(const uint8_t* body, uint32_t n) {
         std::lock_guard guard(sharedLock_);
         titles_[group] = titles;
       }
-      p_.events.Report(link_event::TitlesKnown{group, titles});
+      if (!titlesShown_ || titlesShown_->first != group || titlesShown_->second != titles) {
+        titlesShown_.emplace(group, titles);
+        p_.events.Report(link_event::TitlesKnown{group, titles});
+      }
     }
   }
   p_.parameterSets.Load(streamInfo_);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "link/link_event.h"
@@ -55,6 +57,7 @@ class Dispatcher {
     loginAccepted_ = false;
     acting_ = true;
     liveGroup_ = liveGroup < 4 ? liveGroup : 0;
+    titlesShown_.reset();
   }
   // The connection's reset has begun (window thread, before the stop request leaves): what
   // still arrives, the recorder's answer to the stop request among it, is left unread, as on
@@ -118,6 +121,10 @@ class Dispatcher {
   DateTimeRecord streamTime_{};
   uint8_t searchResult_[kSearchResultBodySize] = {};
   std::array<CameraTitles, 4> titles_{};
+  // The group and titles last reported: titles are reported when the stream's group or its
+  // titles change, not at every stream-info record (one a second and one a key frame).
+  // Receive thread only.
+  std::optional<std::pair<uint32_t, CameraTitles>> titlesShown_;
 };
 
 }  // namespace orvix

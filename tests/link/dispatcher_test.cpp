@@ -257,6 +257,24 @@ TEST(Dispatcher, RecordRangeAndSearchResult) {
   EXPECT_EQ(f.dispatcher.LastSearchResult().echoB, 9u);
 }
 
+// Titles are reported when the stream's group or its titles change, not at every stream-info
+// record (one comes in front of every key frame and every new second); a new connection
+// reports them afresh.
+TEST(Dispatcher, TitlesAreReportedWhenTheGroupOrTheTitlesChange) {
+  DispatcherFixture f;
+  for (uint32_t group : {0u, 0u, 0u, 1u, 1u, 0u}) f.Feed(Message(RSP_LIVE_INFO, StreamInfo(group, 0, 0)));
+  f.Drain();
+  std::vector<uint32_t> groups;
+  for (const auto& t : f.events.Of<link_event::TitlesKnown>()) groups.push_back(t.group);
+  EXPECT_EQ(groups, (std::vector<uint32_t>{0, 1, 0}));
+  EXPECT_EQ(f.records.Count(), 0u);
+
+  f.dispatcher.BeginConnection();
+  f.Feed(Message(RSP_LIVE_INFO, StreamInfo(0, 0, 0)));
+  f.Drain();
+  EXPECT_EQ(f.events.Of<link_event::TitlesKnown>().size(), 4u);
+}
+
 TEST(Dispatcher, StreamInfoOfGroupFourAndWithoutMagic) {
   DispatcherFixture f;
   f.Feed(Message(RSP_LIVE_INFO, StreamInfo(4, PackDate(2020, 1, 2), PackTime(3, 4, 5))));
