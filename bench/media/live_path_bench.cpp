@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -159,11 +160,16 @@ class PictureMeter {
   };
 
   PictureMeter(size_t frames, uint32_t warmUp) : times_(frames + 1), frames_(frames), warmUp_(warmUp) {}
+  // Called on the decode thread at the warm-up picture; set before the run starts.
+  std::function<void()> onWarm;
 
   Mark Before(const DateTimeRecord& shown) {
     const uint32_t n = count_.load(std::memory_order_relaxed);
     if (n < times_.size()) times_[n] = Clock::now();
-    if (n == warmUp_) gCounting = true;
+    if (n == warmUp_) {
+      gCounting = true;
+      if (onWarm) onWarm();
+    }
     // The stamp's picture is made again when its second changes: the count must see that.
     if (n > warmUp_ && shown.second != lastSecond_) ++secondChanges_;
     lastSecond_ = shown.second;
@@ -227,26 +233,32 @@ class StampingPresenter : public FramePresenter {
   PictureMeter& meter_;
 };
 
-// The receive thread's CPU time: it frames the stream-info record in front of every key frame
-// and hands the camera titles to the presenter on its own thread, so the presenter's titles
-// hook is where its clock is learnt and the start of the measured stretch is taken.
+// The receive thread's CPU time over the measured stretch: the receive thread hands the camera
+// titles to the presenter on its own thread once the stream starts, so the presenter's titles
+// hook is where its clock is learnt; the stretch starts when the decode thread reaches the
+// warm-up picture (the receive thread is a record or two ahead of it then, in live arrival).
 class ReceiveMeter {
  public:
-  explicit ReceiveMeter(int startAtKeyFrame) : startAt_(startAtKeyFrame) {}
-  // On the receive thread, at each stream-info record.
-  void OnStreamInfo() {
-    const int seen = seen_.load() + 1;
-    if (seen == 1) known_ = pthread_getcpuclockid(pthread_self(), &clock_) == 0;
-    if (seen == startAt_ + 1) from_ = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    seen_.store(seen);  // after from_: Seconds reads it only once this says it was taken
+  // On the receive thread, when the titles come.
+  void Learn() {
+    if (known_.load()) return;
+    clockid_t clock{};
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) return;
+    clock_ = clock;
+    known_.store(true);  // after clock_: the others read it only once this says it was taken
+  }
+  // On the decode thread, at the warm-up picture.
+  void Start() {
+    if (!known_.load()) return;
+    from_ = CpuSeconds(clock_);
+    started_.store(true);
   }
   // From another thread while the receive thread still runs, once every frame has been read.
-  double Seconds() const { return known_.load() && seen_.load() > startAt_ ? CpuSeconds(clock_) - from_ : -1; }
+  double Seconds() const { return started_.load() ? CpuSeconds(clock_) - from_ : -1; }
 
  private:
-  int startAt_;
-  std::atomic<int> seen_{0};
   std::atomic<bool> known_{false};
+  std::atomic<bool> started_{false};
   clockid_t clock_{};
   double from_ = 0;
 };
@@ -330,8 +342,9 @@ RunResult RunLive(Capture& c, DisplayManager& display, Schedule schedule, size_t
   args.port = std::to_string(peer.port());
   args.user = "admin";
   args.password = "1234";
-  ReceiveMeter receiveMeter(static_cast<int>(kWarmUpFrames) / c.gop);
-  presenter.onTitles = [&] { receiveMeter.OnStreamInfo(); };
+  ReceiveMeter receiveMeter;
+  presenter.onTitles = [&] { receiveMeter.Learn(); };
+  meter.onWarm = [&] { receiveMeter.Start(); };
   HeadlessClient client(args, options);
   client.printStatus = false;
   Session& session = client.session();
