@@ -1,6 +1,8 @@
 #include "media/decode_thread.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
@@ -48,7 +50,13 @@ void DecodeThread::Stop() {
 }
 
 DecodeThread::Counts DecodeThread::Totals() const {
-  return {records_.load(), keyFrames_.load(), bytes_.load(), pictures_.load(), audioRecords_.load(), goAheads_.load()};
+  return {records_.load(),      keyFrames_.load(), bytes_.load(),          pictures_.load(),
+          audioRecords_.load(), goAheads_.load(),  skippedRecords_.load()};
+}
+
+uint32_t DecodeThread::PlaybackSpeed() const {
+  // Live video is shown as it comes, whatever speed playback was left at.
+  return state_.streamMode.load() == kStreamSearch ? state_.speedEighths.load() : kNormalSpeedEighths;
 }
 
 void DecodeThread::Report(DecodeProblem problem) {
@@ -115,7 +123,8 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
     }
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
-    if (payloadReadable && state_.audioEnabled.load() && audioHandler_) {
+    // Sound is heard at real time only; the operator's switch stays as it is.
+    if (payloadReadable && state_.audioEnabled.load() && PlaybackSpeed() == kNormalSpeedEighths && audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);
     }
@@ -130,12 +139,22 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
       sender_.Send(BuildGoAheadAck());  // before the key frame is decoded
       goAheads_.fetch_add(1, std::memory_order_relaxed);
     }
+    pacer_.SetSpeed(PlaybackSpeed());
     pacer_.KeyFrame(timeStamp);
+    skipping_ = false;
     const bool inBand = !inBandSets_.Empty();
     streamLength = inBand ? inBandSets_.Length() : parameterSets_.Length();
     std::memcpy(decodeBuffer_.get(), inBand ? inBandSets_.Data() : parameterSets_.Data(), streamLength);
   } else {
+    pacer_.SetSpeed(PlaybackSpeed());
     pacer_.Frame(timeStamp, state_.frameTicks.load(), state_.frameTicks.load() == kFrameTicksPal);
+    if (skipping_) {
+      // Paced like a shown picture, so the shown time keeps the asked speed, but not decoded:
+      // the pictures after it in the group could not be decoded without it either.
+      skippedRecords_.fetch_add(1, std::memory_order_relaxed);
+      pacer_.Measure(FramePacer::Clock::now());
+      return;
+    }
   }
   streamStamp_ = timeStamp;
   const uint32_t prefix = streamLength;
@@ -167,11 +186,22 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
     remaining -= n;
     if (remaining < 4) break;
   }
+  const auto now = FramePacer::Clock::now();
+  float queuedMs = std::numeric_limits<float>::max();  // unknown without the arrival
   if (arrivalNanos_ != 0) {
-    pacer_.Measure(FramePacer::Clock::now(), FramePacer::Clock::time_point(std::chrono::nanoseconds(arrivalNanos_)),
-                   state_.streamMode.load() == kStreamLive);
+    const FramePacer::Clock::time_point arrival{std::chrono::nanoseconds(arrivalNanos_)};
+    pacer_.Measure(now, arrival, state_.streamMode.load() == kStreamLive);
+    queuedMs = FramePacer::ElapsedMs(arrival, now);
   } else {
-    pacer_.Measure(FramePacer::Clock::now());
+    pacer_.Measure(now);
+  }
+  // Faster than the decoder can go (the picture is late and its record waited in the queue,
+  // rather than coming late from the recorder): the rest of the group is passed over and the
+  // next key frame shown on time, rather than every picture shown later and later.
+  // Unpaced (an export) every picture is decoded, however long it takes.
+  if (paced_.load(std::memory_order_relaxed) && PlaybackSpeed() > kNormalSpeedEighths &&
+      std::min(pacer_.lateMs(), queuedMs) > kLateBeforeSkippingMs) {
+    skipping_ = true;
   }
 }
 

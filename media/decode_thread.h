@@ -5,7 +5,12 @@
 // bottom-up frame, stamped with the stream's time as the operator sees it and presented.
 // After every record the thread waits so that pictures keep the recorder's time-stamp pace.
 // During playback it gives the recorder its go-ahead at every key frame. Audio records are
-// decoded to PCM and fed to the audio output.
+// decoded to PCM and fed to the audio output, at real-time playback only.
+//
+// Playback faster than real time divides the waits by the speed. When decoding cannot keep up
+// (a picture shown more than kLateBeforeSkippingMs after it was due), the rest of that group
+// is paced but not decoded, and the next key frame is shown on time: the shown time keeps the
+// asked speed with fewer pictures.
 //
 // One thread per connection; it owns one video decoder from its start until the connection
 // reset releases it after the thread has ended. Its only waits (the event and the pacing)
@@ -51,6 +56,7 @@ class DecodeThread : public DecodeWorker {
   static constexpr int kMaxPictureWidth = 1920;
   static constexpr int kMaxPictureHeight = 1080;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
+  static constexpr float kLateBeforeSkippingMs = 100.0f;
 
   // What the thread works with; everything outlives the thread.
   struct Inputs {
@@ -95,6 +101,7 @@ class DecodeThread : public DecodeWorker {
     uint64_t pictures = 0;
     uint64_t audioRecords = 0;
     uint64_t goAheads = 0;
+    uint64_t skippedRecords = 0;  // video records paced but not decoded (playback too fast to decode)
   };
   Counts Totals() const;
 
@@ -106,6 +113,8 @@ class DecodeThread : public DecodeWorker {
   void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
   void HandlePicture(const DecodedPicture& picture);
   void Report(DecodeProblem problem);
+  // The speed the pictures are paced at, in eighths of real time.
+  uint32_t PlaybackSpeed() const;
   bool Running() const { return running_.load(std::memory_order_relaxed); }
 
   RecordQueue& queue_;
@@ -133,13 +142,15 @@ class DecodeThread : public DecodeWorker {
   InBandParameterSets inBandSets_;  // in front of key frames in place of the connection's
   FramePacer pacer_;
   PaceLag lag_;
+  bool skipping_ = false;  // the rest of the group is paced, not decoded
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};
   std::atomic<bool> paced_{true};
   std::thread thread_;
-  std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0};
+  std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0},
+      skippedRecords_{0};
 };
 
 }  // namespace orvix

@@ -14,7 +14,7 @@ void FramePacer::KeyFrame(uint32_t timeStamp) {
   keyDueMs_ = expectedMs_;
   // The key frame itself stays on screen for one frame: its group's clock starts one frame
   // interval in, and Measure holds the next record back by that interval.
-  expectedMs_ = static_cast<float>(lastIntervalMs_);
+  expectedMs_ = speed_ == 1.0f ? static_cast<float>(lastIntervalMs_) : lastFrameMs_ / speed_;
   frameCount_ = 1;
   baseStamp_ = timeStamp;
 }
@@ -38,9 +38,15 @@ void FramePacer::Frame(uint32_t timeStamp, uint32_t frameTicks, bool pal) {
   const uint32_t q = frameTicks ? delta / frameTicks : 0;
   const float frameMs = pal ? kPalFrameMs : kNtscFrameMs;
   const auto interval = static_cast<uint32_t>(static_cast<float>(q) * frameMs);
-  expectedMs_ = expectedMs_ + static_cast<float>(interval);
+  // At another speed the stamps' own interval is divided: whole milliseconds would make 1/8x
+  // three milliseconds a picture off.
+  const float exactMs = static_cast<float>(delta) / kTicksPerMs;
+  expectedMs_ = expectedMs_ + (speed_ == 1.0f ? static_cast<float>(interval) : exactMs / speed_);
   baseStamp_ = timeStamp;
-  if (q == 1) lastIntervalMs_ = interval;
+  if (q == 1) {
+    lastIntervalMs_ = interval;
+    lastFrameMs_ = exactMs;
+  }
 }
 
 void FramePacer::Measure(Clock::time_point now) {
@@ -48,9 +54,15 @@ void FramePacer::Measure(Clock::time_point now) {
   if (frameCount_ == 1) {
     reference_ = now;
     waitMs_ = static_cast<uint32_t>(expectedMs_);
+    lateMs_ = 0;
     return;
   }
+  WaitFor(elapsed);
+}
+
+void FramePacer::WaitFor(float elapsed) {
   waitMs_ = expectedMs_ > elapsed ? static_cast<uint32_t>(expectedMs_ - elapsed) : 0;
+  lateMs_ = elapsed > expectedMs_ ? elapsed - expectedMs_ : 0;
 }
 
 void FramePacer::Measure(Clock::time_point now, Clock::time_point arrival, bool live) {
@@ -67,8 +79,7 @@ void FramePacer::Measure(Clock::time_point now, Clock::time_point arrival, bool 
 
 void FramePacer::RestartAt(Clock::time_point reference, Clock::time_point now) {
   reference_ = reference;
-  const float since = ElapsedMs(reference_, now);
-  waitMs_ = expectedMs_ > since ? static_cast<uint32_t>(expectedMs_ - since) : 0;
+  WaitFor(ElapsedMs(reference_, now));
 }
 
 }  // namespace orvix

@@ -10,6 +10,10 @@
 // moment after the key frame whenever records are queued ahead (playback), so the key frame
 // would all but vanish once per group. The first group after start has no interval yet.
 //
+// Playback at another speed divides every interval (and the key frame's hold) by it, so the
+// stream time shown runs at that multiple of real time. The intervals are then the stamps'
+// own, not whole milliseconds; at real time the figures are exactly those above.
+//
 // Used by the decode thread only. Times come in as arguments so tests control the clock.
 
 #include <chrono>
@@ -36,6 +40,7 @@ class FramePacer {
 
   // The longest step between two pictures of a group that is still paced: one second.
   static constexpr uint32_t kLongestStepTicks = 90000;
+  static constexpr float kTicksPerMs = 90.0f;
   // After the record is decoded: restarts the reference at the group's first record,
   // otherwise sets how long to wait before the next record.
   void Measure(Clock::time_point now);
@@ -62,6 +67,12 @@ class FramePacer {
   // A record that is not video (audio) is never waited for; the group's pacing goes on.
   void SkipWait() { waitMs_ = 0; }
 
+  // The speed, in eighths of real time (8: real time), for the intervals from here on.
+  void SetSpeed(uint32_t eighths) { speed_ = eighths > 0 ? static_cast<float>(eighths) / 8.0f : 1.0f; }
+  // How far the last measured record was behind its due time, in milliseconds (0 when on time
+  // or early).
+  float lateMs() const { return lateMs_; }
+
   uint32_t waitMs() const { return waitMs_; }
   uint32_t frameCount() const { return frameCount_; }
   float expectedMs() const { return expectedMs_; }
@@ -73,12 +84,17 @@ class FramePacer {
  private:
   // The group's clock runs from `reference`; the wait is what is left of the key frame's hold.
   void RestartAt(Clock::time_point reference, Clock::time_point now);
+  // The wait and the lateness, `elapsed` ms into the group's clock.
+  void WaitFor(float elapsed);
 
   uint32_t frameCount_ = 0;
   uint32_t baseStamp_ = 0;
   float expectedMs_ = 0;
   uint32_t waitMs_ = 0;
+  float lateMs_ = 0;
+  float speed_ = 1.0f;
   uint32_t lastIntervalMs_ = 0;  // the last interval of exactly one frame, whole milliseconds
+  float lastFrameMs_ = 0;        // and as its stamps give it
   bool groupBefore_ = false;     // the key frame follows a group whose clock it may keep
   float keyDueMs_ = 0;           // when that group's clock had the key frame due
   Clock::time_point reference_{};

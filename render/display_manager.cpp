@@ -282,6 +282,7 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   } else if (mask != 0) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
+  if (!speedMark_.isEmpty()) overlay_.DrawSpeed(painter_, speedMark_);
   if (noVideoMark_) DrawNoVideoMarkLocked();
   if (!statisticsPicture_.isNull()) DrawStatisticsLocked();
   if (overlay_.HasHelp()) overlay_.DrawHelp(painter_, background_.size());
@@ -341,6 +342,20 @@ void DisplayManager::SetNoVideoMark(bool shown) {
   const bool drawn = DrawLocked(0xFFFF);
   lock.unlock();
   if (drawn) repaints_.Request();
+}
+
+void DisplayManager::SetSpeedMark(const QString& text) {
+  std::unique_lock lock(mutex_);
+  if (speedMark_ == text) return;
+  speedMark_ = text;
+  const bool drawn = DrawLocked(0xFFFF);
+  lock.unlock();
+  if (drawn) repaints_.Request();
+}
+
+QString DisplayManager::SpeedMark() const {
+  std::lock_guard lock(mutex_);
+  return speedMark_;
 }
 
 bool DisplayManager::NoVideoMarkShown() const {

@@ -113,6 +113,10 @@ class DisplayManager {
   // the video has stopped; the next frame submitted or a full reset takes it away.
   void SetNoVideoMark(bool shown);
   bool NoVideoMarkShown() const;
+  // The playback speed at the bottom right, clear of the titles and the stamp, scaled with
+  // the picture like them ("" for none: real time). Any thread.
+  void SetSpeedMark(const QString& text);
+  QString SpeedMark() const;
   // The stream statistics box at the top right, over every frame drawn until it is taken
   // away with no lines. Made into a picture here, once per change, so drawing a frame only
   // copies it. Window thread.
@@ -217,6 +221,7 @@ class DisplayManager {
   BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
   bool noVideoMark_ = false;
+  QString speedMark_;
   QFont markFont_;  // made with the window, so drawing the mark makes no font
   std::optional<DateTimeRecord> lastFrameTime_;
   QStringList statisticsLines_;

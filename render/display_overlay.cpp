@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <QFontMetrics>
 
@@ -17,6 +18,9 @@ constexpr int kStampPoints = 14;
 // The stamp's place: left 90, top 455, right 534, bottom 488 (one past), partly below a
 // 640 x 480 window; the text is aligned to its top, so it stays whole.
 constexpr QRect kStampRect(QPoint(90, 455), QPoint(534 - 1, 488 - 1));
+// The speed's place: from right of the stamp's place to the picture's right edge, at the
+// stamp's height.
+constexpr QRect kSpeedRect(QPoint(548, 455), QPoint(640 - 1, 488 - 1));
 constexpr int kHelpPoints = 11;
 // How many of the stamp's hundred pictures a draw makes: about a millisecond's work, so no
 // frame and no redraw on the window thread pays for all of them; done within two seconds of
@@ -58,6 +62,7 @@ QString StampTextOfKey(const Title& key) {
 void DisplayOverlay::Forget() {
   for (PlacedText& title : titles_) title = PlacedText{};
   stamp_ = PlacedText{};
+  speed_ = PlacedText{};
   stampPicture_.Forget();
   stampPictureTried_ = false;
   stampPictureKey_.reset();
@@ -97,34 +102,52 @@ void DisplayOverlay::DrawHelp(QPainter& painter, const QSize& picture) {
     const QFont& font = Font(kHelpPoints);
     const QFontMetrics metrics(font);
     const int lineHeight = metrics.height();
-    // Two columns: the text before a tab, then the rest.
-    int keyWidth = 0;
-    int textWidth = 0;
-    for (const QString& line : help_) {
-      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-      keyWidth = std::max(keyWidth, metrics.horizontalAdvance(line.left(tab < 0 ? 0 : tab)));
-      textWidth = std::max(textWidth, metrics.horizontalAdvance(tab < 0 ? line : line.mid(tab + 1)));
-    }
     const int margin = lineHeight / 2;
     const int gap = lineHeight;
-    const QSize size(std::min(keyWidth + gap + textWidth + 2 * margin + 8, picture.width()),
-                     std::min(lineHeight * static_cast<int>(help_.size()) + 2 * margin, picture.height()));
+    // Lines that do not fit under one another go on side by side, in as few blocks as fit
+    // the picture's height, so every line is shown. Each line in two columns: the text
+    // before a tab, then the rest; each block as wide as its own lines need.
+    const int count = static_cast<int>(help_.size());
+    const int rowsThatFit = std::max(1, (picture.height() - 2 * margin) / lineHeight);
+    const int blocks = (count + rowsThatFit - 1) / rowsThatFit;
+    const int rows = (count + blocks - 1) / blocks;
+    const auto keyOf = [&](const QString& line) {
+      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+      return tab < 0 ? QString() : line.left(tab);
+    };
+    const auto textOf = [&](const QString& line) {
+      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+      return tab < 0 ? line : line.mid(tab + 1);
+    };
+    std::vector<int> keyWidths(static_cast<size_t>(blocks), 0), textWidths(static_cast<size_t>(blocks), 0);
+    for (int i = 0; i < count; ++i) {
+      const auto b = static_cast<size_t>(i / rows);
+      // Two pixels more than the whole-pixel advance: the elision measures the glyphs' own widths.
+      keyWidths[b] = std::max(keyWidths[b], metrics.horizontalAdvance(keyOf(help_[i])) + 2);
+      textWidths[b] = std::max(textWidths[b], metrics.horizontalAdvance(textOf(help_[i])) + 2);
+    }
+    std::vector<int> lefts(static_cast<size_t>(blocks), margin);
+    int width = margin;
+    for (size_t b = 0; b < lefts.size(); ++b) {
+      lefts[b] = width + (b > 0 ? gap : 0);
+      width = lefts[b] + keyWidths[b] + 8 + gap + textWidths[b] + 8;
+    }
+    const QSize size(std::min(width + margin, picture.width()), std::min(lineHeight * rows + 2 * margin, picture.height()));
     helpImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     helpImage_.fill(QColor(0, 0, 0, 215));
     QPainter help(&helpImage_);
     help.setFont(font);
     const QColor outline(ColourFromRef(kOutlineColour).rgb());
     const QColor text(ColourFromRef(kTextColour).rgb());
-    for (qsizetype i = 0; i < help_.size(); ++i) {
-      const QString& line = help_[i];
-      const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-      const int top = margin + static_cast<int>(i) * lineHeight;
-      if (tab >= 0) {
-        DrawOutlinedText(help, line.left(tab), TextPlacement::kLeftTop, outline, text,
-                         QRect(margin, top, keyWidth + 8, lineHeight));
+    for (int i = 0; i < count; ++i) {
+      const auto b = static_cast<size_t>(i / rows);
+      const int top = margin + (i % rows) * lineHeight;
+      const QString key = keyOf(help_[i]);
+      if (!key.isEmpty()) {
+        DrawOutlinedText(help, key, TextPlacement::kLeftTop, outline, text, QRect(lefts[b], top, keyWidths[b] + 8, lineHeight));
       }
-      DrawOutlinedText(help, tab < 0 ? line : line.mid(tab + 1), TextPlacement::kLeftTop, outline, text,
-                       QRect(margin + keyWidth + gap, top, size.width() - keyWidth - gap - 2 * margin + 8, lineHeight));
+      DrawOutlinedText(help, textOf(help_[i]), TextPlacement::kLeftTop, outline, text,
+                       QRect(lefts[b] + keyWidths[b] + 8 + gap, top, textWidths[b] + 8, lineHeight));
     }
   }
   painter.drawImage((picture.width() - helpImage_.width()) / 2, (picture.height() - helpImage_.height()) / 2,
@@ -170,14 +193,23 @@ void DisplayOverlay::DrawTitle(QPainter& painter, int channel, const Title& titl
            TextPlacement::kLeftTop, points, QRect(left, top, 4 * sixth, 3 * points));
 }
 
+QRect DisplayOverlay::Scaled(const QRect& formPlace) const {
+  if (pictureWidth_ == kFormPictureWidth && pictureHeight_ == kFormPictureHeight) return formPlace;
+  return QRect(QPoint(formPlace.left() * pictureWidth_ / kFormPictureWidth,
+                      formPlace.top() * pictureHeight_ / kFormPictureHeight),
+               QPoint((formPlace.right() + 1) * pictureWidth_ / kFormPictureWidth - 1,
+                      (formPlace.bottom() + 1) * pictureHeight_ / kFormPictureHeight - 1));
+}
+
+void DisplayOverlay::DrawSpeed(QPainter& painter, const QString& text) {
+  TextKey key{};
+  const auto units = std::min<qsizetype>(text.size(), kTitleUnits - 1);
+  std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), units, key.begin());
+  DrawText(painter, speed_, key, TitleText, TextPlacement::kCentreTop, kStampPoints, Scaled(kSpeedRect));
+}
+
 void DisplayOverlay::DrawStamp(QPainter& painter, const DateTimeRecord& time) {
-  QRect place = kStampRect;
-  if (pictureWidth_ != kFormPictureWidth || pictureHeight_ != kFormPictureHeight) {
-    place = QRect(QPoint(kStampRect.left() * pictureWidth_ / kFormPictureWidth,
-                         kStampRect.top() * pictureHeight_ / kFormPictureHeight),
-                  QPoint((kStampRect.right() + 1) * pictureWidth_ / kFormPictureWidth - 1,
-                         (kStampRect.bottom() + 1) * pictureHeight_ / kFormPictureHeight - 1));
-  }
+  const QRect place = Scaled(kStampRect);
   const QColor outline(ColourFromRef(kOutlineColour).rgb());
   const QColor text(ColourFromRef(kTextColour).rgb());
   if (!stampPictureTried_) {

@@ -42,7 +42,8 @@ class DisplayOverlay {
   // The picture's size: a picture larger than the form's 640 x 480 (full screen) gets its
   // texts and the stamp's place scaled with its height and width.
   void SetPictureSize(int width, int height);
-  // Lines shown in a box at the picture's centre while not empty (the shortcut help).
+  // Lines shown in a box at the picture's centre while not empty (the shortcut help), in
+  // blocks side by side when they do not fit under one another.
   void SetHelp(const QStringList& lines);
   bool HasHelp() const { return !help_.isEmpty(); }
   void DrawHelp(QPainter& painter, const QSize& picture);
@@ -53,6 +54,9 @@ class DisplayOverlay {
   // Writes the time stamp, year to second, centred at the top of its place near the
   // picture's bottom.
   void DrawStamp(QPainter& painter, const DateTimeRecord& time);
+
+  // Writes the playback speed ("8x") in the stamp's type, right of the stamp's place.
+  void DrawSpeed(QPainter& painter, const QString& text);
 
   // The time stamp as shown: "YYYY/MM/DD hh:mm:ss".
   static QString StampText(const DateTimeRecord& time);
@@ -73,6 +77,8 @@ class DisplayOverlay {
   static constexpr int kFormPictureWidth = 640;
   static constexpr int kFormPictureHeight = 480;
 
+  // The place of the form's 640 x 480 picture scaled to this picture.
+  QRect Scaled(const QRect& formPlace) const;
   // Draws the text that textOf makes of key, from its kept picture while nothing it depends
   // on has changed.
   void DrawText(QPainter& painter, PlacedText& cache, const TextKey& key, TextOf textOf,
@@ -91,6 +97,7 @@ class DisplayOverlay {
   QFont otherFont_;                                // a size beyond fonts_
   std::array<PlacedText, kChannelCount> titles_{};
   PlacedText stamp_;                // the stamp drawn as text, where stampPicture_ cannot be
+  PlacedText speed_;
   StampPicture stampPicture_;       // the stamp put together without allocating
   bool stampPictureTried_ = false;  // Begin ran for the current font
   std::optional<TextKey> stampPictureKey_;  // the stamp stampPicture_ holds, once made

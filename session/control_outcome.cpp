@@ -84,6 +84,7 @@ std::string DescribeOutcome(const ControlOutcome& outcome) {
           [&](const outcome::PicturesDue& o) { s << "PicturesDue " << (o.due ? "yes" : "no"); },
           [&](const outcome::SearchProgress& o) { s << "SearchProgress " << o.tick; },
           [&](const outcome::SearchProgressStopped&) { s << "SearchProgressStopped"; },
+          [&](const outcome::SpeedChanged& o) { s << "SpeedChanged " << o.eighths << "/8"; },
       },
       outcome);
   return s.str();

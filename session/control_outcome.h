@@ -70,6 +70,10 @@ struct SearchModeEntered {
 };
 struct PlaybackStarted {};
 struct PlaybackPaused {};
+// The playback speed changed, in eighths of real time (8: real time again).
+struct SpeedChanged {
+  uint32_t eighths = 8;
+};
 // The socket connected and the login is on its way; no second Connect until the link ends.
 struct LinkUp {};
 // The reset has stopped the link: Connect can be given again, and whatever was shown about
@@ -127,7 +131,7 @@ using ControlOutcome =
                  outcome::PlaybackPaused, outcome::LinkUp, outcome::LinkDown, outcome::DisplayCleared,
                  outcome::LoginRefused, outcome::RecorderError, outcome::SearchRefused, outcome::SearchFound,
                  outcome::RecordRangeKnown, outcome::Device, outcome::Titles, outcome::LinkFailed,
-                 outcome::PicturesDue, outcome::SearchProgress, outcome::SearchProgressStopped>;
+                 outcome::PicturesDue, outcome::SearchProgress, outcome::SearchProgressStopped, outcome::SpeedChanged>;
 
 // One line naming an outcome and its values ("Status CONNECTION_SUCCESS", "Device 16 NTSC"):
 // for logs, tools and tests, not for the operator.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "session/playback_speed.h"
 #include "session/session_log.h"
 #include "wire/requests.h"
 
@@ -83,6 +84,7 @@ void RecorderControl::ConnectTo(const LoginFields& fields, uint32_t liveGroup) {
   PicturesDue(false);  // not before the new link's login chain is through
   stream_.streamMode = kStreamLive;
   stream_.playbackRunning = false;
+  ApplySpeed(kNormalSpeedEighths);
   Tell(outcome::ConnectStarted{});
   TellStatus(StatusWord::kPleaseWait);
   connection_.BeginConnection(liveGroup);
@@ -178,6 +180,7 @@ void RecorderControl::ResetStopReceiving() {
 }
 
 void RecorderControl::ResetFinish() {
+  ApplySpeed(kNormalSpeedEighths);
   Tell(outcome::DisplayCleared{});
   connection_.EndReset();
   resetting_ = false;
@@ -261,6 +264,35 @@ void RecorderControl::Pause() {
   SetState(ControlState::kPaused);
 }
 
+bool RecorderControl::CanChangeSpeed() const {
+  switch (state_) {
+    case ControlState::kSearchMode:
+    case ControlState::kSearching:
+    case ControlState::kFound:
+    case ControlState::kPlaying:
+    case ControlState::kPaused: return true;
+    default: return false;
+  }
+}
+
+void RecorderControl::SetSpeed(uint32_t eighths) {
+  if (!CanChangeSpeed() || !IsLadderSpeed(eighths)) return;
+  ApplySpeed(eighths);
+}
+
+void RecorderControl::Faster() { SetSpeed(FasterSpeed(speedEighths())); }
+
+void RecorderControl::Slower() { SetSpeed(SlowerSpeed(speedEighths())); }
+
+void RecorderControl::ApplySpeed(uint32_t eighths) {
+  const uint32_t before = stream_.speedEighths.exchange(eighths);
+  if (before == eighths) return;
+  // The sound already queued would go on for half a second at the old speed.
+  if (before == kNormalSpeedEighths) audio_.Reset();
+  qCDebug(lcSession) << "control: speed" << before << "->" << eighths << "eighths";
+  Tell(outcome::SpeedChanged{eighths});
+}
+
 void RecorderControl::ReturnToLive() {
   // A search may be waiting for its answer before anything was played (the stream is still
   // live then): its progress stops too, or its ticks would keep writing over live video.
@@ -274,6 +306,7 @@ void RecorderControl::ReturnToLive() {
   Tell(outcome::LiveModeEntered{});
   stream_.streamMode = kStreamLive;
   stream_.playbackRunning = false;
+  ApplySpeed(kNormalSpeedEighths);
   // The recorder streams group 0 from here on; a later Freeze or Pause must name that group,
   // not the one shown before the search.
   channelGroup_ = 0;

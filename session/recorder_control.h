@@ -107,6 +107,14 @@ class RecorderControl {
   // Plays from the moment found, or goes on after Pause.
   void Play();
   void Pause();
+  // Playback speed, in eighths of real time (one of kSpeedLadder): in search mode, playing,
+  // paused or before Play. It stays through searches and group changes; Live, a new link and
+  // the end of the link go back to real time. Sound is heard at real time only.
+  void SetSpeed(uint32_t eighths);
+  void Faster();
+  void Slower();
+  bool CanChangeSpeed() const;
+  uint32_t speedEighths() const { return stream_.speedEighths.load(); }
   // Back to live video of group 0.
   void ReturnToLive();
   void SetDebugMode(bool on);
@@ -157,6 +165,8 @@ class RecorderControl {
   void TellStatus(StatusWord word, uint16_t errorCode = 0);
   void SetState(ControlState state);
   void PicturesDue(bool due) { Tell(outcome::PicturesDue{due}); }
+  // The speed set, whatever the state, and told when it changed.
+  void ApplySpeed(uint32_t eighths);
   void Send(const Request& request) { connection_.Send(request); }
   void ConnectTo(const LoginFields& fields, uint32_t liveGroup);
   void Reconnect();

@@ -54,7 +54,8 @@ void DisplayInteraction::BuildMenu() {
   menu_->setObjectName(QStringLiteral("VIDEO MENU"));
   for (const Shortcut& s : Shortcuts()) {
     if (!s.inMenu) continue;
-    if (s.command == control::kSplit1 || s.command == control::kFreeze || s.action == VideoAction::kFullScreen ||
+    if (s.command == control::kSplit1 || s.command == control::kFreeze || s.action == VideoAction::kFaster ||
+        s.action == VideoAction::kFullScreen ||
         s.action == VideoAction::kSnapshotDisplay) {
       menu_->addSeparator();
     }
@@ -86,6 +87,9 @@ void DisplayInteraction::UpdateMenu() {
       enabled = enabled && (view_.Control(control::kPlay)->isEnabled() || view_.Control(control::kPause)->isEnabled());
     } else if (s.action == VideoAction::kResetZoom) {
       enabled = view_.display().AnyZoomed();
+    } else if (s.action == VideoAction::kFaster || s.action == VideoAction::kSlower ||
+               s.action == VideoAction::kNormalSpeed) {
+      enabled = view_.control().CanChangeSpeed();
     }
     action->setEnabled(enabled);
     if (s.action == VideoAction::kFullScreen) {
@@ -129,6 +133,9 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kStatistics: return view_.stayUp().ToggleStatistics();
     case VideoAction::kExport: return view_.exports().StartExport();
     case VideoAction::kRecordLive: return view_.exports().ToggleLiveRecording();
+    case VideoAction::kFaster: return view_.control().Faster();
+    case VideoAction::kSlower: return view_.control().Slower();
+    case VideoAction::kNormalSpeed: return view_.control().SetSpeed(kNormalSpeedEighths);
   }
 }
 

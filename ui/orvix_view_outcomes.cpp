@@ -89,6 +89,9 @@ void OrvixView::OnOutcome(const ControlOutcome& outcome) {
             DrawProgress(p.tick);
           },
           [this](const outcome::SearchProgressStopped&) { EraseProgress(); },
+          [this](const outcome::SpeedChanged& c) {
+            display_.SetSpeedMark(QString::fromStdString(status::SpeedText(c.eighths)));
+          },
           [](const auto&) {},
       },
       outcome);

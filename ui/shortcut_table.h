@@ -28,6 +28,9 @@ enum class VideoAction {
   kStatistics,        // the stream statistics over the video, and away again
   kExport,            // a span of the recording into a video file (search mode)
   kRecordLive,        // the live stream into a video file, started and stopped
+  kFaster,            // playback one speed faster
+  kSlower,            // playback one speed slower
+  kNormalSpeed,       // playback at real time again
 };
 
 struct Shortcut {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "link/stream_state.h"
 #include "session/control_outcome.h"
 #include "wire/error_codes.h"
 
@@ -59,6 +60,15 @@ inline const char* Hint(ConnectProblem problem) {
     case ConnectProblem::kBadPort: return kInsertPort;
   }
   return "";
+}
+
+// The playback speed over the video: "2x" .. "16x", "1/2x" .. "1/8x", and nothing at real
+// time.
+inline std::string SpeedText(uint32_t eighths) {
+  if (eighths == 0 || eighths == kNormalSpeedEighths) return "";
+  if (eighths % kNormalSpeedEighths == 0) return std::to_string(eighths / kNormalSpeedEighths) + "x";
+  if (kNormalSpeedEighths % eighths == 0) return "1/" + std::to_string(kNormalSpeedEighths / eighths) + "x";
+  return std::to_string(eighths) + "/8x";
 }
 
 }  // namespace orvix::status

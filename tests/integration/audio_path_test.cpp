@@ -257,5 +257,41 @@ TEST(AudioPath, SoundSwitchedOnMidStreamPlaysAndThePicturesGoOn) {
   EXPECT_TRUE(PumpUntil([&] { return !v.control.IsResetting() && !v.control.HasWorkers(); }));
 }
 
+// Sound is heard at real time only: faster or slower playback is silent with the audio switch
+// left on, and real time brings the sound back.
+TEST(AudioPath, PlaybackAwayFromRealTimeIsSilentWithTheSwitchLeftOn) {
+  auto options = TestOptions();
+  options.audio = true;
+  options.recordingDays = 1;
+  RunningRecorder recorder(options);
+  Viewer v(recorder.port(), 1);
+  v.Connect();
+  const auto settled = [&](ControlState state) {
+    return PumpUntil([&] { return v.control.state() == state && !v.control.IsBusy(); }, std::chrono::seconds(10));
+  };
+  ASSERT_TRUE(settled(ControlState::kLive));
+  v.control.EnterSearch();
+  ASSERT_TRUE(settled(ControlState::kSearchMode));
+  const RecordRange range = v.session.dispatcher().LastRecordRange();
+  v.control.PlayFrom(range.firstDate, range.firstTime, 0);
+  const auto heard = [&] {
+    const uint64_t from = v.payloadBytes.load();
+    return PumpUntil([&] { return v.payloadBytes.load() > from; }, std::chrono::seconds(10));
+  };
+  ASSERT_TRUE(heard()) << "real time";
+  for (const uint32_t eighths : {16u, 4u}) {
+    SCOPED_TRACE(eighths);
+    v.control.SetSpeed(eighths);
+    PumpFor(std::chrono::milliseconds(100));  // a record handed over as the speed changed
+    const uint64_t bytes = v.payloadBytes.load();
+    const uint64_t records = v.decode.Totals().audioRecords;
+    ASSERT_TRUE(PumpUntil([&] { return v.decode.Totals().audioRecords > records + 10; }, std::chrono::seconds(10)));
+    EXPECT_EQ(v.payloadBytes.load(), bytes);
+    EXPECT_TRUE(v.state.audioEnabled.load());
+  }
+  v.control.SetSpeed(kNormalSpeedEighths);
+  EXPECT_TRUE(heard()) << "real time again";
+}
+
 }  // namespace
 }  // namespace orvix

@@ -105,6 +105,14 @@ TEST_F(ControlRequests, TheCommandTableWithoutAWindow) {
         WaitForStillPicture();
         control().Play();
         break;
+      case CommandStep::kFaster:
+        control().Faster();
+        ASSERT_EQ(control().speedEighths(), 16u) << ControlStateName(control().state());
+        break;
+      case CommandStep::kRealTime:
+        control().SetSpeed(kNormalSpeedEighths);
+        ASSERT_EQ(control().speedEighths(), kNormalSpeedEighths);
+        break;
       case CommandStep::kSliderAtHalf: {
         ASSERT_TRUE(Pictures(3));
         const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
@@ -155,6 +163,40 @@ TEST_F(ControlRequests, PlayFromSearchesThenPlaysTheGroup) {
                                            "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=2"}));
   EXPECT_EQ(control().channelGroup(), 2u);
   EXPECT_TRUE(Pictures(5));
+}
+
+// At 8x the pictures are used eight times as fast and the go-aheads follow them, one a group;
+// the speed stays through another search and its group, and Live goes back to real time.
+TEST_F(ControlRequests, PlaybackAtEightTimesGivesEightTimesTheGoAheads) {
+  ConnectAndWatch();
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  control().PlayFrom(range.firstDate, range.firstTime, 0);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  ASSERT_TRUE(Pictures(10));
+  const auto goAheadsPerSecond = [&] {
+    const uint64_t from = viewer_->decode.Totals().goAheads;
+    const auto start = std::chrono::steady_clock::now();
+    PumpFor(milliseconds(3000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(viewer_->decode.Totals().goAheads - from) / seconds;
+  };
+  const double normal = goAheadsPerSecond();
+  control().SetSpeed(64);
+  PumpFor(milliseconds(300));  // the groups sent ahead at real time are used up
+  const double fast = goAheadsPerSecond();
+  EXPECT_GT(normal, 1.5) << "groups of ten pictures: three a second";
+  EXPECT_GE(fast / normal, 5.0);
+  EXPECT_LE(fast / normal, 9.5);
+
+  control().PlayFrom(range.firstDate, range.firstTime, 1);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  EXPECT_EQ(control().speedEighths(), 64u);
+  control().ReturnToLive();
+  EXPECT_EQ(control().speedEighths(), kNormalSpeedEighths);
+  control().SetSpeed(64);
+  EXPECT_EQ(control().speedEighths(), kNormalSpeedEighths) << "live video has no speed";
 }
 
 // A new link starts with the group its login chain asks for: after a Disconnect with group 2

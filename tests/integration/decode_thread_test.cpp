@@ -8,6 +8,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/decode_thread.h"
@@ -178,6 +179,61 @@ TEST(DecodeThread, PicturesFollowTheTimeStamps) {
     const double mean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
     const double expected = ticks == 3600 ? 40.0 : 33.0;
     EXPECT_NEAR(mean, expected, 4.0) << "frame ticks " << ticks;
+  }
+}
+
+// A display too slow for the speed asked (each picture takes 10 ms to show, 16x leaves 2 ms):
+// the rest of a group is passed over once the pictures fall behind, and every group's first
+// picture is still shown, in order. At real time the same display shows every picture.
+TEST(DecodeThread, PlaybackTooFastToShowPassesOverTheRestOfAGroup) {
+  class SlowDisplay : public FramePresenter {
+   public:
+    void Present(const ComposedFrame&, const DateTimeRecord&) override {}
+    void PresentStamped(const ComposedFrame&, const DateTimeRecord&, uint32_t stamp) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard guard(lock_);
+      stamps_.push_back(stamp);
+    }
+    std::vector<uint32_t> Stamps() const {
+      std::lock_guard guard(lock_);
+      return stamps_;
+    }
+
+   private:
+    mutable std::mutex lock_;
+    std::vector<uint32_t> stamps_;
+  };
+  constexpr int kGroups = 4;
+  Stream s(352, 240, 3003);
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < kGroups * 30; ++i) records.push_back(s.Next(i % 30 == 0));
+  for (const uint32_t eighths : {128u, kNormalSpeedEighths}) {
+    SCOPED_TRACE(eighths);
+    Harness h;
+    SlowDisplay display;
+    h.thread.SetPresenter(&display);
+    s.LoadInto(h.sets);
+    h.state.streamMode = kStreamSearch;
+    h.state.speedEighths = eighths;
+    for (const auto& record : records) h.Queue(record);  // sent ahead, as in playback
+    h.thread.Start();
+    const uint32_t lastKey = (kGroups - 1) * 30 * 3003;
+    ASSERT_TRUE(PumpUntil([&] { const auto d = display.Stamps(); return !d.empty() && d.back() >= lastKey; },
+                          std::chrono::milliseconds(20000)));
+    if (eighths == kNormalSpeedEighths) ASSERT_TRUE(PumpUntil([&] { return display.Stamps().size() == records.size(); }));
+    h.thread.Stop();
+    const std::vector<uint32_t> shown = display.Stamps();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    for (int g = 0; g < kGroups; ++g) {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), static_cast<uint32_t>(g * 30 * 3003)), shown.end()) << "group " << g;
+    }
+    const uint64_t skipped = h.thread.Totals().skippedRecords;
+    if (eighths == kNormalSpeedEighths) {
+      EXPECT_EQ(skipped, 0u);
+    } else {
+      EXPECT_GT(skipped, 0u);
+      EXPECT_LT(shown.size(), records.size() / 2);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 
 using Clock = FramePacer::Clock;
 using std::chrono::milliseconds;
+constexpr uint32_t kNormalSpeed = 8;
 
 TEST(FramePacer, WaitsForTheRecordersPace) {
   struct Case {
@@ -178,6 +180,69 @@ TEST(FramePacer, LiveDelayLeftByALateKeyFrameEndsWithTheNextGroup) {
   run.live = false;
   const std::vector<double> played = DelaysOf(run);
   EXPECT_GT(WorstOf(played, 91, 120), 60.0) << "playback keeps its clock";
+}
+
+// Playback at `eighths` of real time with the records queued far ahead (the recorder sends a
+// group ahead of the go-ahead), each decoded in `decodeMs`: when each picture is shown, in ms
+// from the start, for `wallSeconds` of the clock.
+std::vector<double> PlaybackShows(uint32_t eighths, bool pal, double wallSeconds, double decodeMs = 0.5,
+                                  int oversleepMs = 0) {
+  FramePacer pacer;
+  pacer.SetSpeed(eighths);
+  const Clock::time_point t0{};
+  const uint32_t ticks = pal ? 3600 : 3003;
+  const auto decode = std::chrono::microseconds(static_cast<int64_t>(decodeMs * 1000.0));
+  Clock::time_point free = t0;
+  std::vector<double> shows;
+  for (uint32_t k = 0; std::chrono::duration<double>(free - t0).count() < wallSeconds; ++k) {
+    if (k % 30 == 0) pacer.KeyFrame(k * ticks);
+    else pacer.Frame(k * ticks, ticks, pal);
+    const Clock::time_point shown = free + decode;
+    pacer.Measure(shown, t0, false);
+    shows.push_back(std::chrono::duration<double, std::milli>(shown - t0).count());
+    const uint32_t wait = pacer.waitMs();
+    free = shown + milliseconds(wait + (wait > 0 ? oversleepMs : 0));
+  }
+  return shows;
+}
+
+// Over a minute of the clock the stream time shown runs at the speed asked, within 2% (the
+// pictures' whole-millisecond intervals alone make real time 1% fast), with waits that
+// oversleep or not and on both standards.
+TEST(FramePacer, PlaybackSpeedSetsTheShownTimesPace) {
+  for (const bool pal : {false, true}) {
+    for (const uint32_t eighths : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 128u}) {
+      for (const int oversleepMs : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << (pal ? "PAL " : "NTSC ") << eighths << "/8, oversleep " << oversleepMs);
+        const std::vector<double> shows = PlaybackShows(eighths, pal, 60.0, 0.5, oversleepMs);
+        const double frameMs = (pal ? 3600 : 3003) / 90.0;
+        const double streamMs = static_cast<double>(shows.size() - 1) * frameMs;
+        const double rate = streamMs / (shows.back() - shows.front());
+        EXPECT_NEAR(rate / (eighths / 8.0), 1.0, 0.02);
+      }
+    }
+  }
+}
+
+// Slower than real time every picture is held evenly: the spacing stays within 2 ms of the
+// stream's interval over the speed, and real time is paced exactly as before.
+TEST(FramePacer, SlowPlaybackSpacesThePicturesEvenly) {
+  for (const uint32_t eighths : {1u, 2u, 4u}) {
+    SCOPED_TRACE(testing::Message() << eighths << "/8");
+    const std::vector<double> shows = PlaybackShows(eighths, false, 60.0);
+    const double ideal = 3003 / 90.0 / (eighths / 8.0);
+    std::vector<double> errors;
+    for (size_t i = 1; i < shows.size(); ++i) errors.push_back(std::abs(shows[i] - shows[i - 1] - ideal));
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LE(errors[errors.size() * 99 / 100], 2.0) << "p99 of the spacing error";
+  }
+  FramePacer atOne, unset;
+  atOne.SetSpeed(kNormalSpeed);
+  for (FramePacer* p : {&atOne, &unset}) {
+    p->KeyFrame(0);
+    for (uint32_t i = 1; i < 31; ++i) p->Frame(i * 3003, 3003, false);
+  }
+  EXPECT_EQ(atOne.expectedMs(), unset.expectedMs());
 }
 
 TEST(FramePacer, StampWrapAndStampGoingBack) {

@@ -159,6 +159,44 @@ TEST_F(DisplayManagerTest, TimeStampIsDrawnCentredAtTheTopOfItsRectangle) {
   EXPECT_NEAR((bounds.left() + bounds.right()) / 2.0, (90 + 534) / 2.0, 3);
 }
 
+// Where two pictures of one size differ.
+QRect Changed(const QImage& a, const QImage& b) {
+  QRect changed;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    }
+  }
+  return changed;
+}
+
+// The playback speed sits right of the stamp, inside the picture, and scales with it in full
+// screen; taking it away gives the picture back exactly.
+TEST_F(DisplayManagerTest, SpeedMarkSitsRightOfTheStampAndScalesWithThePicture) {
+  const uint8_t zero = 0;
+  display.SetLayout(1, &zero);
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  const QImage without = display.Snapshot();
+  display.SetSpeedMark(QStringLiteral("16x"));
+  const QRect mark = Changed(without, display.Snapshot());
+  ASSERT_FALSE(mark.isNull());
+  EXPECT_TRUE(QRect(QPoint(548, 455), QPoint(639, 479)).contains(mark)) << "right of the stamp's place, inside";
+  display.SetSpeedMark(QString());
+  EXPECT_EQ(display.Snapshot(), without);
+
+  QWidget* window = display.Window();
+  window->show();
+  window->resize(1280, 960);
+  QCoreApplication::processEvents();
+  Submit(test::BuildFlatFrame(704, 480, 0, 128, 0));
+  const QImage large = display.Snapshot();
+  ASSERT_EQ(large.size(), QSize(1280, 960));
+  display.SetSpeedMark(QStringLiteral("16x"));
+  const QRect largeMark = Changed(large, display.Snapshot());
+  EXPECT_TRUE(QRect(QPoint(1096, 910), QPoint(1279, 959)).contains(largeMark));
+  EXPECT_GT(largeMark.height(), 3 * mark.height() / 2) << "scaled with the picture";
+}
+
 TEST_F(DisplayManagerTest, StampAndTitlesLookAsIfDrawnDirectly) {
   // The display keeps its overlay texts as ready-made pictures; they must look like the text
   // drawn straight onto the frame: whole, not cut short, at the same place.

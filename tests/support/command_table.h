@@ -36,6 +36,8 @@ enum class CommandStep {
   kChannel2,            // playing: the same group again
   kPause,
   kResume,              // Play after Pause, once the pictures stood still
+  kFaster,              // playing: one speed faster (the ] key)
+  kRealTime,            // playing: back to real time (the Backspace key)
   kSliderAtHalf,        // playing: a search at the recording's middle, waited for
   kFreezeInPlayback,    // the commands given in playback although the form has them off
   kUnfreezeInPlayback,
@@ -87,7 +89,10 @@ inline const std::vector<CommandRow>& CommandTable() {
       // Playback goes on at once: the next key frame's go-ahead may come before the fence.
       {"Play after Pause: one go-ahead, no play start", S::kResume, {RequestLogCutter::kGoAheadText}, Span::kLinked,
        false, true},
-      {"slider released, playing", S::kSliderAtHalf, searchAt, Span::kLinked, true},
+      // The speed is the client's pacing alone: only the go-aheads come faster.
+      {"] playing: 2x, nothing sent", S::kFaster, {}, Span::kLinked, true},
+      {"slider released, playing at 2x", S::kSliderAtHalf, searchAt, Span::kLinked, true},
+      {"Backspace playing: real time, nothing sent", S::kRealTime, {}, Span::kLinked, true},
       {"Freeze given in playback", S::kFreezeInPlayback, {"REQ_PLAY_STOP"}, Span::kLinked, true},
       {"Unfreeze given in playback", S::kUnfreezeInPlayback, {}, Span::kLinked, true},
       {"Live from playback", S::kLive, {"REQ_PLAY_STOP", "REQ_LIVE_START group=0"}, Span::kLinked, true},

@@ -1,6 +1,8 @@
 // Which requests each command of the form puts on the wire, read from the recorder
 // simulator's request log: the command table, walked through the real window.
 
+#include <QTest>
+
 #include "tests/support/command_table.h"
 #include "tests/viewer/request_log_fixture.h"
 #include "ui/status_texts.h"
@@ -84,6 +86,16 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
       case CommandStep::kResume:
         WaitForStillPicture();
         Click(control::kPlay);
+        break;
+      case CommandStep::kFaster:
+        QTest::keyClick(&view(), Qt::Key_BracketRight);
+        ASSERT_EQ(view().control().speedEighths(), 16u);
+        EXPECT_EQ(view().display().SpeedMark(), QStringLiteral("2x"));
+        break;
+      case CommandStep::kRealTime:
+        QTest::keyClick(&view(), Qt::Key_Backspace);
+        ASSERT_EQ(view().control().speedEighths(), 8u);
+        EXPECT_EQ(view().display().SpeedMark(), QString());
         break;
       case CommandStep::kSliderAtHalf: {
         ASSERT_TRUE(WaitForPictures(3));
