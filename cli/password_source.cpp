@@ -43,9 +43,11 @@ std::optional<std::string> PromptForPassword(const std::string& prompt) {
   termios quiet = before;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quiet.c_lflag |= ECHONL;  // the line break still shows, so the next output starts on a new line
+  // Echo goes off before the prompt shows: a password typed or pasted the moment the prompt
+  // appears is never written back to the screen.
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return std::nullopt;
   std::fputs(prompt.c_str(), stderr);
   std::fflush(stderr);
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return std::nullopt;
   std::string answer;
   const bool read = static_cast<bool>(std::getline(std::cin, answer));
   ::tcsetattr(STDIN_FILENO, TCSANOW, &before);

@@ -334,24 +334,9 @@ void DisplayManager::DrawStatisticsLocked() {
   painter_.drawImage(QPoint(background_.width() - statisticsPicture_.width() - 4, 4), statisticsPicture_);
 }
 
-void DisplayManager::SetNoVideoMark(bool shown) {
-  std::unique_lock lock(mutex_);
-  if (noVideoMark_ == shown) return;
-  noVideoMark_ = shown;
-  // The last frame drawn again, with the mark or without it.
-  const bool drawn = DrawLocked(0xFFFF);
-  lock.unlock();
-  if (drawn) repaints_.Request();
-}
+void DisplayManager::SetNoVideoMark(bool shown) { SetOverlayField(noVideoMark_, shown); }
 
-void DisplayManager::SetSpeedMark(const QString& text) {
-  std::unique_lock lock(mutex_);
-  if (speedMark_ == text) return;
-  speedMark_ = text;
-  const bool drawn = DrawLocked(0xFFFF);
-  lock.unlock();
-  if (drawn) repaints_.Request();
-}
+void DisplayManager::SetSpeedMark(const QString& text) { SetOverlayField(speedMark_, text); }
 
 QString DisplayManager::SpeedMark() const {
   std::lock_guard lock(mutex_);

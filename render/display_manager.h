@@ -222,6 +222,17 @@ class DisplayManager {
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
   bool noVideoMark_ = false;
   QString speedMark_;
+
+  // Sets one of the marks over the picture and draws the last frame again with it.
+  template <typename Value>
+  void SetOverlayField(Value& field, const Value& value) {
+    std::unique_lock lock(mutex_);
+    if (field == value) return;
+    field = value;
+    const bool drawn = DrawLocked(0xFFFF);
+    lock.unlock();
+    if (drawn) repaints_.Request();
+  }
   QFont markFont_;  // made with the window, so drawing the mark makes no font
   std::optional<DateTimeRecord> lastFrameTime_;
   QStringList statisticsLines_;

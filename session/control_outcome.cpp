@@ -17,6 +17,8 @@ const char* StatusWordName(StatusWord word) {
     case StatusWord::kReconnecting: return "RECONNECTING";
     case StatusWord::kNoDecoder: return "NO_DECODER";
     case StatusWord::kPictureTooLarge: return "PICTURE_TOO_LARGE";
+    case StatusWord::kRecordingStart: return "RECORDING_START";
+    case StatusWord::kRecordingEnd: return "RECORDING_END";
   }
   return "?";
 }

@@ -41,6 +41,8 @@ enum class StatusWord {
   kReconnecting,       // the next retry of a lost link is `seconds` away
   kNoDecoder,          // the video decoder could not be made: pictures are dropped
   kPictureTooLarge,    // a picture larger than the display's frame was dropped
+  kRecordingStart,     // a jump stopped at the recording's first moment
+  kRecordingEnd,       // a jump stopped at the recording's last moment
 };
 
 // Why Connect did not start: which of the login fields to fill in.

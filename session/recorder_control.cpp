@@ -1,9 +1,13 @@
 #include "session/recorder_control.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "session/playback_speed.h"
 #include "session/session_log.h"
+#include "wire/calendar.h"
+#include "wire/packed_date_time.h"
 #include "wire/requests.h"
 
 namespace orvix {
@@ -228,6 +232,8 @@ void RecorderControl::EnterSearch() {
 
 void RecorderControl::SearchMoment(uint32_t date, uint32_t time, Progress progress) {
   playGroupWhenFound_.reset();
+  pauseWhenPlaying_ = false;
+  landingNote_.reset();
   PicturesDue(false);
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   if (progress == Progress::kShown) StartProgress();
@@ -242,6 +248,35 @@ void RecorderControl::PlayFrom(uint32_t date, uint32_t time, uint32_t group) {
   stream_.playbackRunning = false;
   SearchMoment(date, time, Progress::kQuiet);
   playGroupWhenFound_ = group;
+}
+
+void RecorderControl::JumpFrom(PackedMoment from, int seconds) {
+  if (!CanJump()) return;
+  const bool paused = state_ == ControlState::kPaused;
+  DateTimeRecord shown{};
+  UnpackDateTime(from.date, from.time, shown);
+  const int64_t fromSeconds = SecondsFromRecord(shown);
+  if (fromSeconds < 0) return;
+  int64_t target = fromSeconds + seconds;
+  std::optional<StatusWord> edge;
+  if (range_) {
+    DateTimeRecord first{}, last{};
+    UnpackDateTime(range_->firstDate, range_->firstTime, first);
+    UnpackDateTime(range_->lastDate, range_->lastTime, last);
+    const int64_t firstSeconds = SecondsFromRecord(first), lastSeconds = SecondsFromRecord(last);
+    if (firstSeconds >= 0 && target < firstSeconds) {
+      target = firstSeconds;
+      edge = StatusWord::kRecordingStart;
+    } else if (lastSeconds >= 0 && target > lastSeconds) {
+      target = lastSeconds;
+      edge = StatusWord::kRecordingEnd;
+    }
+  }
+  uint32_t date = 0, time = 0;
+  PackDateTime(RecordFromSeconds(static_cast<uint32_t>(std::clamp<int64_t>(target, 0, UINT32_MAX))), date, time);
+  PlayFrom(date, time, channelGroup_);
+  pauseWhenPlaying_ = paused;
+  landingNote_ = edge;
 }
 
 void RecorderControl::Play() {
@@ -394,6 +429,7 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             OnLoginChainDone();
           },
           [this](const link_event::RecordRangeKnown& e) {
+            range_ = e.range;
             const bool seeds = !searchPosition_.has_value();
             if (seeds) searchPosition_ = PackedMoment{e.range.firstDate, e.range.firstTime};
             Tell(outcome::RecordRangeKnown{e.range, seeds});
@@ -405,10 +441,13 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             Tell(outcome::SearchFound{e.found});
             StopProgress();
             TellStatus(StatusWord::kSuccess);
+            if (landingNote_) TellStatus(*std::exchange(landingNote_, std::nullopt));
             SetState(ControlState::kFound);
             if (playGroupWhenFound_) {
               channelGroup_ = *playGroupWhenFound_;
+              const bool pause = std::exchange(pauseWhenPlaying_, false);
               Play();
+              if (pause) Pause();
             }
           },
           [this](const link_event::PlayRefused&) { TellStatus(StatusWord::kSearchStreamError); },

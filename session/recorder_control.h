@@ -115,6 +115,12 @@ class RecorderControl {
   void Slower();
   bool CanChangeSpeed() const;
   uint32_t speedEighths() const { return stream_.speedEighths.load(); }
+  // Jumps `seconds` back (negative) or forward from `from`, the moment shown (recorder time),
+  // by the recorder's search: lands on the group that holds the moment, playing if playback
+  // ran and paused if it was paused. A moment before the recording's first or after its last
+  // stops at that edge and says so once the landing is found. Playing or paused only.
+  void JumpFrom(PackedMoment from, int seconds);
+  bool CanJump() const { return state_ == ControlState::kPlaying || state_ == ControlState::kPaused; }
   // Back to live video of group 0.
   void ReturnToLive();
   void SetDebugMode(bool on);
@@ -211,6 +217,9 @@ class RecorderControl {
   bool searchPositionReady_ = false;
   SearchResult found_{};  // the last search's answer
   std::optional<uint32_t> playGroupWhenFound_;  // PlayFrom's group, until its search is answered
+  bool pauseWhenPlaying_ = false;               // with it: a jump made while paused lands paused
+  std::optional<StatusWord> landingNote_;       // with it: the jump stopped at the recording's edge
+  std::optional<RecordRange> range_;            // the recording's first and last moments, when known
 };
 
 }  // namespace orvix

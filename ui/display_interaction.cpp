@@ -90,6 +90,8 @@ void DisplayInteraction::UpdateMenu() {
     } else if (s.action == VideoAction::kFaster || s.action == VideoAction::kSlower ||
                s.action == VideoAction::kNormalSpeed) {
       enabled = view_.control().CanChangeSpeed();
+    } else if (s.action == VideoAction::kJump) {
+      enabled = view_.control().CanJump();
     }
     action->setEnabled(enabled);
     if (s.action == VideoAction::kFullScreen) {
@@ -110,6 +112,7 @@ void DisplayInteraction::Run(const Shortcut& shortcut) {
     Click(shortcut.command);
     return;
   }
+  if (shortcut.action == VideoAction::kJump) return view_.JumpBy(shortcut.jumpSeconds);
   RunAction(shortcut.action);
 }
 
@@ -136,6 +139,7 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kFaster: return view_.control().Faster();
     case VideoAction::kSlower: return view_.control().Slower();
     case VideoAction::kNormalSpeed: return view_.control().SetSpeed(kNormalSpeedEighths);
+    case VideoAction::kJump: return;  // carries its seconds: Run gives it
   }
 }
 

@@ -79,6 +79,8 @@ class OrvixView : public QWidget {
   // Commands, by control id (what a click on the control runs).
   void OnCommand(int id);
   void OnSliderReleased(int position);
+  // Playback moves `seconds` back (negative) or forward from the moment shown (the arrow keys).
+  void JumpBy(int seconds);
   void OnDebugKey();
 
   // For the shell, the tools and the tests.

@@ -31,6 +31,7 @@ enum class VideoAction {
   kFaster,            // playback one speed faster
   kSlower,            // playback one speed slower
   kNormalSpeed,       // playback at real time again
+  kJump,              // playback moves `jumpSeconds` from the moment shown
 };
 
 struct Shortcut {
@@ -40,6 +41,7 @@ struct Shortcut {
   int command = 0;      // the control whose click the key stands for, or 0
   VideoAction action = VideoAction::kNone;
   bool inMenu = true;   // listed in the context menu
+  int jumpSeconds = 0;  // kJump: back (negative) or forward
 };
 
 std::span<const Shortcut> Shortcuts();

@@ -20,6 +20,9 @@ inline constexpr const char* kSuccess = "SUCCESS";
 inline constexpr const char* kSearchStreamError = "SEARCH STREAM ERROR.";
 inline constexpr const char* kVideoDecoderFailure = "VIDEO DECODER FAILURE";
 inline constexpr const char* kPictureTooLarge = "PICTURE TOO LARGE";
+// A jump stopped at the recording's first or last moment.
+inline constexpr const char* kRecordingStart = "START OF RECORDING";
+inline constexpr const char* kRecordingEnd = "END OF RECORDING";
 // Pictures are due but none has been shown for the watchdog's limit.
 inline constexpr const char* kNoVideo = "NO VIDEO";
 // The countdown to the next retry of a lost link, in whole seconds.
@@ -49,6 +52,8 @@ inline std::string Text(const outcome::Status& s) {
     }
     case StatusWord::kNoDecoder: return kVideoDecoderFailure;
     case StatusWord::kPictureTooLarge: return kPictureTooLarge;
+    case StatusWord::kRecordingStart: return kRecordingStart;
+    case StatusWord::kRecordingEnd: return kRecordingEnd;
   }
   return {};
 }

@@ -11,6 +11,9 @@
 #include "tests/support/command_table.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/tools/support/running_recorder.h"
+#include "ui/status_texts.h"
+#include "wire/calendar.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix::test {
 namespace {
@@ -197,6 +200,68 @@ TEST_F(ControlRequests, PlaybackAtEightTimesGivesEightTimesTheGoAheads) {
   EXPECT_EQ(control().speedEighths(), kNormalSpeedEighths);
   control().SetSpeed(64);
   EXPECT_EQ(control().speedEighths(), kNormalSpeedEighths) << "live video has no speed";
+}
+
+// A jump searches the moment shown plus or minus its seconds and plays from the group that
+// holds it, or lands paused when playback was paused; beyond the recording it stops at the
+// edge and says so after the search's SUCCESS.
+TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
+  ConnectAndWatch();
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  const auto secondsOf = [](uint32_t date, uint32_t time) {
+    DateTimeRecord r{};
+    UnpackDateTime(date, time, r);
+    return SecondsFromRecord(r);
+  };
+  const auto momentAt = [](int64_t seconds) {
+    PackedMoment m;
+    PackDateTime(RecordFromSeconds(static_cast<uint32_t>(seconds)), m.date, m.time);
+    return m;
+  };
+  const int64_t first = secondsOf(range.firstDate, range.firstTime);
+  const int64_t last = secondsOf(range.lastDate, range.lastTime);
+  const PackedMoment middle = momentAt(first + 3600);
+  control().PlayFrom(middle.date, middle.time, 1);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+
+  struct Case {
+    const char* name;
+    PackedMoment from;
+    int seconds;
+    bool paused;
+    int64_t target;
+    const char* edge;  // the status after SUCCESS, or null
+  } cases[] = {
+      {"5 s forward, playing", middle, 5, false, first + 3605, nullptr},
+      {"60 s back, paused", middle, -60, true, first + 3540, nullptr},
+      {"60 s back from 10 s in: the first moment", momentAt(first + 10), -60, true, first, status::kRecordingStart},
+      {"60 s forward from 10 s before the end: the last moment", momentAt(last - 10), 60, false, last,
+       status::kRecordingEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.paused) control().Pause();
+    else if (control().state() == ControlState::kPaused) control().Play();
+    viewer_->outcomes.ClearRecords();
+    RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+      control().JumpFrom(c.from, c.seconds);
+      ASSERT_TRUE(StateBecomes(c.paused ? ControlState::kPaused : ControlState::kPlaying));
+    });
+    std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+    const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+    const PackedMoment target = momentAt(c.target);
+    EXPECT_EQ(sent, (RequestLogCutter::Texts{"REQ_PLAY_STOP", "REQ_SEARCH_TIME at=" + AtText(target.date, target.time),
+                                             "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=1"}));
+    EXPECT_LE(std::abs(secondsOf(found.date, found.time) - c.target), 1) << "lands within a second";
+    std::vector<std::string> statuses{status::kSuccess};
+    if (c.edge) statuses.push_back(c.edge);
+    EXPECT_EQ(viewer_->outcomes.StatusHistory(), statuses);
+  }
+  control().ReturnToLive();
+  control().JumpFrom(middle, 5);
+  EXPECT_EQ(control().state(), ControlState::kLive) << "live video has nothing to jump in";
 }
 
 // A new link starts with the group its login chain asks for: after a Disconnect with group 2

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,49 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& args, in
   r.out = QString::fromStdString(out);
   QFile err(QString::fromStdString(errPath));
   if (err.open(QIODevice::ReadOnly)) r.err = QString::fromLocal8Bit(err.readAll());
+  return r;
+}
+
+// What a program showed on a terminal of its own, and its exit status (-1: stopped at the limit).
+struct TerminalRun {
+  int status = -1;
+  std::string shown;
+};
+
+// Runs `program` on a new pseudo-terminal as a person would: once `prompt` has appeared,
+// `typed` is typed (whatever the terminal echoes of it is in `shown`).
+inline TerminalRun RunOnTerminal(const QString& program, const QStringList& args, const std::string& prompt,
+                                 const std::string& typed, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  std::vector<std::string> words{program.toStdString()};
+  for (const QString& a : args) words.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  TerminalRun r;
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return r;
+  if (pid == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const auto end = std::chrono::steady_clock::now() + limit;
+  bool typedYet = false;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd readable{terminal, POLLIN, 0};
+    if (::poll(&readable, 1, 50) > 0) {
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;  // the program's side of the terminal closed: it has ended
+      r.shown.append(buffer, static_cast<size_t>(n));
+    }
+    if (!typedYet && r.shown.find(prompt) != std::string::npos) {
+      typedYet = ::write(terminal, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size());
+    }
+  }
+  ::close(terminal);
+  r.status = WaitForExit(pid, std::max(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()),
+                                       std::chrono::milliseconds(5000)));
   return r;
 }
 

@@ -94,15 +94,12 @@ TEST(ClientPassword, FromAFileTheEnvironmentOrAPromptAndTheCommandLineWarns) {
     EXPECT_EQ(run.err.contains(warning), warns) << run.err.toStdString();
   }
 
-  // Typed at the prompt on a terminal (script gives the program one), a little after it came:
-  // the login works and the password is not echoed.
-  QStringList words{ORVIX_PROBE_PROGRAM};
-  words << target;
-  const QString command = "(sleep 3; printf 's3cret-pw\\n') | script -qec '" + words.join(' ') + "' /dev/null";
-  const ProgramRun typed = RunProgram("/bin/sh", {"-c", command}, 60000);
-  EXPECT_EQ(typed.status, 0) << typed.out.toStdString() << typed.err.toStdString();
-  EXPECT_TRUE(typed.out.contains("Password: ")) << typed.out.toStdString();
-  EXPECT_FALSE(typed.out.contains("s3cret-pw")) << typed.out.toStdString();
+  // Typed at the prompt on a terminal of its own, once the prompt is there: the login works
+  // and the password is not echoed.
+  const TerminalRun typed = RunOnTerminal(ORVIX_PROBE_PROGRAM, target, "Password: ", "s3cret-pw\n");
+  EXPECT_EQ(typed.status, 0) << typed.shown;
+  EXPECT_NE(typed.shown.find("Password: "), std::string::npos) << typed.shown;
+  EXPECT_EQ(typed.shown.find("s3cret-pw"), std::string::npos) << typed.shown;
 }
 
 TEST(SnapProgram, WritesTheFormatItsFileNameAsksFor) {

@@ -8,6 +8,7 @@
 #include "ui/status_texts.h"
 #include "ui/date_stepping.h"
 #include "ui/skin_notify_event.h"
+#include "wire/calendar.h"
 #include "wire/packed_date_time.h"
 
 namespace orvix::test {
@@ -127,6 +128,51 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
   };
   WalkCommandTable(*cutter_, give, at);
   EXPECT_TRUE(PumpUntil([&] { return !frame_->isVisible(); })) << "Exit closes the window";
+}
+
+// The arrow keys while playing jump from the moment the display shows: Right searches five
+// seconds later and plays the shown group from there; the status line and the edits show the
+// landing, and the keys left in an edit type there instead.
+TEST_F(CommandRequestsTest, ArrowKeysJumpFromTheShownMoment) {
+  StartWithLog();
+  Type(control::kPasswordEdit, "1234");
+  Click(control::kConnect);
+  ASSERT_TRUE(PumpUntil([&] { return Status() == status::kConnectionSuccess; }, milliseconds(10000)));
+  Click(control::kSearch);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kSearchTime); }, milliseconds(10000)));
+  Click(control::kSearchTime);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }, milliseconds(10000)));
+  Click(control::kPlay);
+  ASSERT_TRUE(WaitForPictures(5));
+  ASSERT_TRUE(view().display().LastFrameTime());
+
+  const auto recorderSeconds = [&](const DateTimeRecord& shown) {
+    return SecondsFromRecord(view().session().clock().ToRecorderTime(shown));
+  };
+  const int64_t shownBefore = recorderSeconds(*view().display().LastFrameTime());
+  const Texts sent = RequestsOf([&] {
+    QTest::keyClick(&view(), Qt::Key_Right);
+    ASSERT_TRUE(PumpUntil([&] { return view().control().state() == ControlState::kPlaying; }, milliseconds(10000)));
+  });
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0], "REQ_PLAY_STOP");
+  // The picture shown may have moved on a second between the reading and the key.
+  const std::string prefix = "REQ_SEARCH_TIME at=";
+  ASSERT_EQ(sent[1].rfind(prefix, 0), 0u) << sent[1];
+  DateTimeRecord asked{};
+  ASSERT_EQ(std::sscanf(sent[1].c_str() + prefix.size(), "%4hu-%2hu-%2hu %2hu:%2hu:%2hu", &asked.year, &asked.month,
+                        &asked.day, &asked.hour, &asked.minute, &asked.second),
+            6);
+  const int64_t jumpedBy = SecondsFromRecord(asked) - shownBefore;
+  EXPECT_GE(jumpedBy, 5);
+  EXPECT_LE(jumpedBy, 6);
+  const SearchResult found = view().session().dispatcher().LastSearchResult();
+  EXPECT_EQ(sent[2], "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=0");
+  EXPECT_EQ(Status(), status::kSuccess);
+
+  // In an edit the arrow key is the edit's own.
+  view().Control(control::kHourEdit)->setFocus();
+  EXPECT_EQ(RequestsOf([&] { QTest::keyClick(view().Control(control::kHourEdit), Qt::Key_Left); }), Texts{});
 }
 
 }  // namespace
