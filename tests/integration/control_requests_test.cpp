@@ -32,7 +32,10 @@ class ControlRequests : public ::testing::Test {
     Session::Options s;
     s.pauses.searchEntry = milliseconds(100);
     s.pauses.exit = milliseconds(0);
-    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s);
+    // The reset's first pause as the viewer has it: a socket closed at once with pictures
+    // still unread is reset, and a slow recorder (under the sanitizers) could lose the last
+    // stop request the rows expect.
+    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s, milliseconds(200));
     log_ = std::make_unique<RequestLogCutter>(dir_.filePath("requests.jsonl"), viewer_->session);
   }
 
