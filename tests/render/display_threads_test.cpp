@@ -26,6 +26,9 @@ TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
   const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
   const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
 
+  // The first frame is there before the window thread looks: until then the display holds
+  // its own grey picture of another size.
+  display.Draw(display.SubmitFrame(red.header, red.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
   std::atomic<bool> done{false};
   std::thread decoder([&] {
     for (int i = 0; i < 300; ++i) {
@@ -64,6 +67,9 @@ TEST(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
   const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
   const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
 
+  // The first frame is there before the window thread looks: until then the display holds
+  // its own grey picture of another size.
+  display.Draw(display.SubmitFrame(red.header, red.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
   std::atomic<bool> done{false};
   std::thread decoder([&] {
     for (int i = 0; i < 300; ++i) {
@@ -79,9 +85,10 @@ TEST(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
     EXPECT_GE(display.ChannelAt(100, 100), 0);
     QCoreApplication::processEvents();
     const QImage camera = display.CameraPicture(i % 4);
-    ASSERT_EQ(camera.size(), QSize(352, 240));
-    const test::Rgb first = test::At(camera, 0, 0);
-    ASSERT_TRUE(test::At(camera, 351, 239) == first) << "one frame, not two";
+    // Not ASSERT: the decoder thread is joined below whatever is found.
+    EXPECT_EQ(camera.size(), QSize(352, 240));
+    if (camera.size() != QSize(352, 240)) break;
+    EXPECT_TRUE(test::At(camera, 351, 239) == test::At(camera, 0, 0)) << "one frame, not two";
   }
   decoder.join();
   display.ResetZooms();
