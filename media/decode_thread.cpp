@@ -134,19 +134,18 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
 
 void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame) {
   uint32_t streamLength = 0;
+  pacer_.SetSpeed(PlaybackSpeed());
   if (keyFrame) {
     if (state_.streamMode.load() == kStreamSearch && state_.playbackRunning.load()) {
       sender_.Send(BuildGoAheadAck());  // before the key frame is decoded
       goAheads_.fetch_add(1, std::memory_order_relaxed);
     }
-    pacer_.SetSpeed(PlaybackSpeed());
     pacer_.KeyFrame(timeStamp);
     skipping_ = false;
     const bool inBand = !inBandSets_.Empty();
     streamLength = inBand ? inBandSets_.Length() : parameterSets_.Length();
     std::memcpy(decodeBuffer_.get(), inBand ? inBandSets_.Data() : parameterSets_.Data(), streamLength);
   } else {
-    pacer_.SetSpeed(PlaybackSpeed());
     pacer_.Frame(timeStamp, state_.frameTicks.load(), state_.frameTicks.load() == kFrameTicksPal);
     if (skipping_) {
       // Paced like a shown picture, so the shown time keeps the asked speed, but not decoded:

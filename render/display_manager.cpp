@@ -45,10 +45,8 @@ void DisplayManager::DropPictureLocked() {
   EndPainterLocked();
   background_ = QImage();
   drawnStamp_.reset();
-  noVideoMark_ = false;
+  marks_.Forget();
   lastFrameTime_.reset();
-  statisticsLines_.clear();
-  statisticsPicture_ = QImage();
   pictureMissing_ = false;
   overlay_.Forget();
   borders_.Forget();
@@ -130,9 +128,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch));
   font_.setWeight(QFont::Light);
   window->setFont(font_);
-  markFont_ = QFont(QStringLiteral("Arial"));
-  markFont_.setBold(true);
-  markFont_.setPixelSize(std::max(8, height / 12));
+  marks_.SetWindowHeight(height);
   PaintBackgroundLocked();
   return true;
 }
@@ -162,7 +158,7 @@ void DisplayManager::Reset(bool full) {
 bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
-  noVideoMark_ = false;
+  marks_.SetNoVideo(false);
   zooms_ = {};
   loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   ResetFrameLocked();
@@ -224,7 +220,7 @@ uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeR
   }
   lastRefusal_.clear();
   lastFrameTime_ = time;
-  noVideoMark_ = false;  // the video flows again
+  marks_.SetNoVideo(false);  // the video flows again
   return kSubmittedChannels;
 }
 
@@ -282,86 +278,46 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   } else if (mask != 0) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
-  if (!speedMark_.isEmpty()) overlay_.DrawSpeed(painter_, speedMark_);
-  if (noVideoMark_) DrawNoVideoMarkLocked();
-  if (!statisticsPicture_.isNull()) DrawStatisticsLocked();
+  marks_.Draw(painter_, background_.size(), overlay_);
   if (overlay_.HasHelp()) overlay_.DrawHelp(painter_, background_.size());
   return true;
 }
 
 void DisplayManager::SetStatisticsLines(const QStringList& lines) {
-  QImage picture;
-  if (!lines.isEmpty()) {
-    // Made outside the lock: the decode thread draws meanwhile.
-    QFont font(QStringLiteral("Monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(12);
-    const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    const int margin = 4;
-    picture = QImage(width + 2 * margin, static_cast<int>(lines.size()) * metrics.height() + 2 * margin,
-                     QImage::Format_ARGB32_Premultiplied);
-    if (!picture.isNull()) {
-      picture.fill(QColor(0, 0, 0, 160));
-      QPainter painter(&picture);
-      painter.setFont(font);
-      painter.setPen(Qt::white);
-      int y = margin + metrics.ascent();
-      for (const QString& line : lines) {
-        painter.drawText(margin, y, line);
-        y += metrics.height();
-      }
-    } else {
-      qCWarning(lcRender) << "no memory for the statistics box: it is not shown";
-    }
-  }
-  std::unique_lock lock(mutex_);
-  statisticsLines_ = lines;
-  statisticsPicture_ = picture;
-  // The frame drawn again with the box, or without it.
-  const bool drawn = DrawLocked(0xFFFF);
-  lock.unlock();
-  if (drawn) repaints_.Request();
+  // Made outside the lock: the decode thread draws meanwhile.
+  const QImage picture = DisplayMarks::StatisticsPicture(lines);
+  ChangeMarks([&] {
+    marks_.SetStatistics(lines, picture);
+    return true;
+  });
 }
 
 QStringList DisplayManager::StatisticsLines() const {
   std::lock_guard lock(mutex_);
-  return statisticsLines_;
+  return marks_.statisticsLines();
 }
 
-void DisplayManager::DrawStatisticsLocked() {
-  painter_.drawImage(QPoint(background_.width() - statisticsPicture_.width() - 4, 4), statisticsPicture_);
-}
-
-void DisplayManager::SetNoVideoMark(bool shown) { SetOverlayField(noVideoMark_, shown); }
-
-void DisplayManager::SetSpeedMark(const QString& text) { SetOverlayField(speedMark_, text); }
-
-QString DisplayManager::SpeedMark() const {
-  std::lock_guard lock(mutex_);
-  return speedMark_;
+void DisplayManager::SetNoVideoMark(bool shown) {
+  ChangeMarks([&] { return marks_.SetNoVideo(shown); });
 }
 
 bool DisplayManager::NoVideoMarkShown() const {
   std::lock_guard lock(mutex_);
-  return noVideoMark_;
+  return marks_.noVideo();
+}
+
+void DisplayManager::SetSpeedMark(const QString& text) {
+  ChangeMarks([&] { return marks_.SetSpeed(text); });
+}
+
+QString DisplayManager::SpeedMark() const {
+  std::lock_guard lock(mutex_);
+  return marks_.speed();
 }
 
 std::optional<DateTimeRecord> DisplayManager::LastFrameTime() const {
   std::lock_guard lock(mutex_);
   return lastFrameTime_;
-}
-
-void DisplayManager::DrawNoVideoMarkLocked() {
-  // A dark band across the middle, so the words read over any picture, and the words in red.
-  const int height = background_.height();
-  const int bandHeight = std::max(12, height / 8);
-  const QRect band(0, (height - bandHeight) / 2, background_.width(), bandHeight);
-  painter_.fillRect(band, QColor(0, 0, 0, 170));
-  painter_.setFont(markFont_);
-  painter_.setPen(QColor::fromRgb(kNoVideoMarkColour));
-  painter_.drawText(band, Qt::AlignCenter, QStringLiteral("NO VIDEO"));
 }
 
 FrameRegion DisplayManager::CameraRegionLocked(int channel, int width, int height) const {

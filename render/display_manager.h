@@ -37,6 +37,7 @@
 #include "render/bilinear_stretch.h"
 #include "render/bitmap_info.h"
 #include "render/composed_frame.h"
+#include "render/display_marks.h"
 #include "render/display_overlay.h"
 #include "render/pane_borders.h"
 #include "render/pane_map.h"
@@ -68,8 +69,6 @@ class DisplayManager {
   static constexpr uint8_t kResetGrey = 102;
   static constexpr uint32_t kBackgroundColour = 0x7D7D7D;
   static constexpr uint32_t kSubmittedChannels = 0x0F;
-  // The words of the "NO VIDEO" mark, 0xRRGGBB.
-  static constexpr uint32_t kNoVideoMarkColour = 0xFF2828;
 
   DisplayManager();  // Init
   ~DisplayManager();
@@ -183,8 +182,6 @@ class DisplayManager {
   bool ResetLocked(bool full);
   bool DrawLocked(uint32_t mask);
   void PaintBackgroundLocked();
-  void DrawNoVideoMarkLocked();
-  void DrawStatisticsLocked();
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   // The camera's region of the frame as the layout shows it whole.
@@ -220,23 +217,19 @@ class DisplayManager {
   uint32_t borderColour_ = 0xFFFFFF;
   BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
-  bool noVideoMark_ = false;
-  QString speedMark_;
+  DisplayMarks marks_;
+  std::optional<DateTimeRecord> lastFrameTime_;
 
-  // Sets one of the marks over the picture and draws the last frame again with it.
-  template <typename Value>
-  void SetOverlayField(Value& field, const Value& value) {
+  // Changes the marks (`change` says whether it did) and then draws the last frame again
+  // with them.
+  template <typename Change>
+  void ChangeMarks(Change change) {
     std::unique_lock lock(mutex_);
-    if (field == value) return;
-    field = value;
+    if (!change()) return;
     const bool drawn = DrawLocked(0xFFFF);
     lock.unlock();
     if (drawn) repaints_.Request();
   }
-  QFont markFont_;  // made with the window, so drawing the mark makes no font
-  std::optional<DateTimeRecord> lastFrameTime_;
-  QStringList statisticsLines_;
-  QImage statisticsPicture_;  // the box as drawn over each frame; null while none is shown
   struct FreeBlock {
     void operator()(uint8_t* block) const;
   };

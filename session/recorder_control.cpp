@@ -1,13 +1,11 @@
 #include "session/recorder_control.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
+#include "session/jump_target.h"
 #include "session/playback_speed.h"
 #include "session/session_log.h"
-#include "wire/calendar.h"
-#include "wire/packed_date_time.h"
 #include "wire/requests.h"
 
 namespace orvix {
@@ -88,7 +86,6 @@ void RecorderControl::ConnectTo(const LoginFields& fields, uint32_t liveGroup) {
   PicturesDue(false);  // not before the new link's login chain is through
   stream_.streamMode = kStreamLive;
   stream_.playbackRunning = false;
-  ApplySpeed(kNormalSpeedEighths);
   Tell(outcome::ConnectStarted{});
   TellStatus(StatusWord::kPleaseWait);
   connection_.BeginConnection(liveGroup);
@@ -253,30 +250,11 @@ void RecorderControl::PlayFrom(uint32_t date, uint32_t time, uint32_t group) {
 void RecorderControl::JumpFrom(PackedMoment from, int seconds) {
   if (!CanJump()) return;
   const bool paused = state_ == ControlState::kPaused;
-  DateTimeRecord shown{};
-  UnpackDateTime(from.date, from.time, shown);
-  const int64_t fromSeconds = SecondsFromRecord(shown);
-  if (fromSeconds < 0) return;
-  int64_t target = fromSeconds + seconds;
-  std::optional<StatusWord> edge;
-  if (range_) {
-    DateTimeRecord first{}, last{};
-    UnpackDateTime(range_->firstDate, range_->firstTime, first);
-    UnpackDateTime(range_->lastDate, range_->lastTime, last);
-    const int64_t firstSeconds = SecondsFromRecord(first), lastSeconds = SecondsFromRecord(last);
-    if (firstSeconds >= 0 && target < firstSeconds) {
-      target = firstSeconds;
-      edge = StatusWord::kRecordingStart;
-    } else if (lastSeconds >= 0 && target > lastSeconds) {
-      target = lastSeconds;
-      edge = StatusWord::kRecordingEnd;
-    }
-  }
-  uint32_t date = 0, time = 0;
-  PackDateTime(RecordFromSeconds(static_cast<uint32_t>(std::clamp<int64_t>(target, 0, UINT32_MAX))), date, time);
-  PlayFrom(date, time, channelGroup_);
+  const std::optional<JumpLanding> landing = JumpTarget(from, seconds, range_);
+  if (!landing) return;
+  PlayFrom(landing->moment.date, landing->moment.time, channelGroup_);
   pauseWhenPlaying_ = paused;
-  landingNote_ = edge;
+  landingNote_ = landing->edge;
 }
 
 void RecorderControl::Play() {

@@ -36,14 +36,9 @@
 #include "session/reconnector.h"
 #include "session/timed_steps.h"
 #include "session/timer_service.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix {
-
-// A recorder date and time as the requests carry them.
-struct PackedMoment {
-  uint32_t date = 0;
-  uint32_t time = 0;
-};
 
 class RecorderControl {
  public:

@@ -47,14 +47,12 @@ void OrvixView::SearchTime() {
 
 void OrvixView::JumpBy(int seconds) {
   if (exiting_ || shutDown_ || !control_.CanJump()) return;
-  const std::optional<DateTimeRecord> shown = display_.LastFrameTime();
-  if (!shown) return;  // nothing shown yet to jump from
   // As a search: Play, Pause and the search inputs wait for the landing.
   Enable(control::kPlay, false);
   Enable(control::kPause, false);
   DisableSearchInputs();
   uint32_t date = 0, time = 0;
-  PackDateTime(session_.clock().ToRecorderTime(*shown), date, time);
+  PackDateTime(session_.clock().ToRecorderTime(ShownMoment()), date, time);
   control_.JumpFrom({date, time}, seconds);
 }
 

@@ -8,6 +8,12 @@
 
 namespace orvix {
 
+// A recorder date and time as the requests carry them.
+struct PackedMoment {
+  uint32_t date = 0;
+  uint32_t time = 0;
+};
+
 inline constexpr uint32_t PackDate(uint32_t year, uint32_t month, uint32_t day) {
   return year * 65536u + month * 256u + day;
 }

@@ -17,6 +17,7 @@
 #include "tools/headless/event_pump.h"
 #include "tests/support/link_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/presented_log.h"
 #include "tests/integration/encoded_stream.h"
 
 namespace orvix {
@@ -25,27 +26,26 @@ namespace {
 class PictureLog : public FramePresenter {
  public:
   void Present(const ComposedFrame& frame, const DateTimeRecord&) override {
-    std::lock_guard guard(lock_);
-    sizes_.push_back({frame.header.header.width, frame.header.header.height});
-    times_.push_back(std::chrono::steady_clock::now());
+    shown_.Add({{frame.header.header.width, frame.header.header.height}, std::chrono::steady_clock::now()});
   }
-  size_t Count() const {
-    std::lock_guard guard(lock_);
-    return sizes_.size();
-  }
+  size_t Count() const { return shown_.Size(); }
   std::vector<std::pair<int, int>> Sizes() const {
-    std::lock_guard guard(lock_);
-    return sizes_;
+    std::vector<std::pair<int, int>> sizes;
+    for (const Shown& s : shown_.All()) sizes.push_back(s.size);
+    return sizes;
   }
   std::vector<std::chrono::steady_clock::time_point> Times() const {
-    std::lock_guard guard(lock_);
-    return times_;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (const Shown& s : shown_.All()) times.push_back(s.at);
+    return times;
   }
 
  private:
-  mutable std::mutex lock_;
-  std::vector<std::pair<int, int>> sizes_;
-  std::vector<std::chrono::steady_clock::time_point> times_;
+  struct Shown {
+    std::pair<int, int> size;
+    std::chrono::steady_clock::time_point at;
+  };
+  test::PresentedLog<Shown> shown_;
 };
 
 using Stream = test::EncodedStream;
@@ -191,17 +191,12 @@ TEST(DecodeThread, PlaybackTooFastToShowPassesOverTheRestOfAGroup) {
     void Present(const ComposedFrame&, const DateTimeRecord&) override {}
     void PresentStamped(const ComposedFrame&, const DateTimeRecord&, uint32_t stamp) override {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::lock_guard guard(lock_);
-      stamps_.push_back(stamp);
+      stamps_.Add(stamp);
     }
-    std::vector<uint32_t> Stamps() const {
-      std::lock_guard guard(lock_);
-      return stamps_;
-    }
+    std::vector<uint32_t> Stamps() const { return stamps_.All(); }
 
    private:
-    mutable std::mutex lock_;
-    std::vector<uint32_t> stamps_;
+    test::PresentedLog<uint32_t> stamps_;
   };
   constexpr int kGroups = 4;
   Stream s(352, 240, 3003);
@@ -220,7 +215,9 @@ TEST(DecodeThread, PlaybackTooFastToShowPassesOverTheRestOfAGroup) {
     const uint32_t lastKey = (kGroups - 1) * 30 * 3003;
     ASSERT_TRUE(PumpUntil([&] { const auto d = display.Stamps(); return !d.empty() && d.back() >= lastKey; },
                           std::chrono::milliseconds(20000)));
-    if (eighths == kNormalSpeedEighths) ASSERT_TRUE(PumpUntil([&] { return display.Stamps().size() == records.size(); }));
+    if (eighths == kNormalSpeedEighths) {
+      ASSERT_TRUE(PumpUntil([&] { return display.Stamps().size() == records.size(); }));
+    }
     h.thread.Stop();
     const std::vector<uint32_t> shown = display.Stamps();
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));

@@ -20,6 +20,7 @@
 #include "ui/status_texts.h"
 #include "wire/calendar.h"
 #include "tests/support/headless_viewer.h"
+#include "tests/support/presented_log.h"
 #include "tests/tools/support/client_picture.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
@@ -81,18 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, StampFaults, testing::ValuesIn(kStampRows),
 // Keeps the shown time of every picture, on the decode thread.
 class ShownTimes : public FramePresenter {
  public:
-  void Present(const ComposedFrame&, const DateTimeRecord& shown) override {
-    std::lock_guard guard(lock_);
-    times_.push_back(shown);
-  }
-  std::vector<DateTimeRecord> Times() const {
-    std::lock_guard guard(lock_);
-    return times_;
-  }
+  void Present(const ComposedFrame&, const DateTimeRecord& shown) override { times_.Add(shown); }
+  std::vector<DateTimeRecord> Times() const { return times_.All(); }
 
  private:
-  mutable std::mutex lock_;
-  std::vector<DateTimeRecord> times_;
+  test::PresentedLog<DateTimeRecord> times_;
 };
 
 std::string Text(const DateTimeRecord& t) {
