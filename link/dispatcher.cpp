@@ -166,7 +166,7 @@ void Dispatcher::HandleSearchResult(const uint8_t* body) {
     std::memcpy(searchResult_, body, sizeof searchResult_);
     found = ParseSearchResult(searchResult_);
   }
-  p_.events.Report(link_event::SearchFound{found});
+  p_.events.Report(link_event::SearchFound{found, p_.records.Published()});
 }
 
 void Dispatcher::HandleError(const uint8_t* body, uint32_t n) {

@@ -38,6 +38,9 @@ struct RecordRangeKnown {
 };
 struct SearchFound {
   SearchResult found;  // recorder time
+  // The records queued before the answer: every picture of what was played before the
+  // search. Those of what is played from the answer come after them.
+  uint64_t recordsBefore = 0;
 };
 // A NAK of REQ_PLAY_START: the recorder will not play what it found.
 struct PlayRefused {};

@@ -22,6 +22,7 @@ RecorderControl::RecorderControl(const Parts& parts, const Pauses& pauses, const
     : connection_(parts.connection),
       dispatcher_(parts.dispatcher),
       stream_(parts.state),
+      records_(parts.records),
       decoder_(parts.decoder),
       audio_(parts.audio),
       timers_(parts.timers),
@@ -107,7 +108,7 @@ void RecorderControl::ConnectTo(const LoginFields& fields, uint32_t liveGroup) {
   // The group the login chain asks for is the group shown from then on.
   channelGroup_ = liveGroup;
   searchWaiting_ = false;
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
   connection_.Open(fields.address, static_cast<uint16_t>(fields.port), fields.id, fields.password);
   SetState(ControlState::kConnecting);
   Tell(outcome::LiveModeEntered{});
@@ -160,7 +161,8 @@ void RecorderControl::StartReset() {
   if (resetting_) return;  // the reset under way already ends everything
   resetting_ = true;
   SetState(ControlState::kResetting);
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
+  landing_.reset();
   searchWaiting_ = false;
   if (keepAliveRunning_) {
     keepAliveRunning_ = false;
@@ -228,9 +230,8 @@ void RecorderControl::EnterSearch() {
 }
 
 void RecorderControl::SearchMoment(uint32_t date, uint32_t time, Progress progress) {
-  playGroupWhenFound_.reset();
-  pauseWhenPlaying_ = false;
-  landingNote_.reset();
+  DropPlayWhenFound();
+  landing_.reset();
   PicturesDue(false);
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   if (progress == Progress::kShown) StartProgress();
@@ -248,17 +249,36 @@ void RecorderControl::PlayFrom(uint32_t date, uint32_t time, uint32_t group) {
 }
 
 void RecorderControl::JumpFrom(PackedMoment from, int seconds) {
+  if (jump_ && state_ == ControlState::kSearching) {
+    // A jump searching already: this one goes on from its moment once it is answered.
+    jump_->queuedSeconds += seconds;
+    return;
+  }
   if (!CanJump()) return;
-  const bool paused = state_ == ControlState::kPaused;
+  // Until the pictures from the last landing are shown, the one shown is of before it.
+  if (landing_ && records_.Taken() <= landing_->recordsBefore) from = landing_->target;
+  StartJump(from, seconds, state_ == ControlState::kPaused);
+}
+
+void RecorderControl::StartJump(PackedMoment from, int seconds, bool landPaused) {
   const std::optional<JumpLanding> landing = JumpTarget(from, seconds, range_);
   if (!landing) return;
   PlayFrom(landing->moment.date, landing->moment.time, channelGroup_);
-  pauseWhenPlaying_ = paused;
-  landingNote_ = landing->edge;
+  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0};
+}
+
+bool RecorderControl::CanJump() const {
+  return state_ == ControlState::kPlaying || state_ == ControlState::kPaused ||
+         (jump_ && state_ == ControlState::kSearching);
+}
+
+void RecorderControl::DropPlayWhenFound() {
+  playGroupWhenFound_.reset();
+  jump_.reset();
 }
 
 void RecorderControl::Play() {
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
   Tell(outcome::PlaybackStarted{});
   stream_.playbackRunning = true;
   stream_.streamMode = kStreamSearch;
@@ -270,7 +290,7 @@ void RecorderControl::Play() {
 }
 
 void RecorderControl::Pause() {
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
   stream_.playbackRunning = false;
   Tell(outcome::PlaybackPaused{});
   PicturesDue(false);
@@ -309,7 +329,8 @@ void RecorderControl::ApplySpeed(uint32_t eighths) {
 void RecorderControl::ReturnToLive() {
   // A search may be waiting for its answer before anything was played (the stream is still
   // live then): its progress stops too, or its ticks would keep writing over live video.
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
+  landing_.reset();
   searchWaiting_ = false;
   StopProgress();
   if (stream_.streamMode.load() == kStreamSearch) {
@@ -365,7 +386,7 @@ void RecorderControl::OnTimer(int id) {
 
 void RecorderControl::EndRefusedSearch() {
   searchWaiting_ = false;
-  playGroupWhenFound_.reset();
+  DropPlayWhenFound();
   StopProgress();
   Tell(outcome::SearchRefused{});
   if (state_ == ControlState::kSearching) SetState(ControlState::kSearchMode);
@@ -413,19 +434,32 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             Tell(outcome::RecordRangeKnown{e.range, seeds});
           },
           [this](const link_event::SearchFound& e) {
+            if (jump_ && jump_->queuedSeconds != 0) {
+              // More jumps came while this one searched: its landing is passed over quietly.
+              searchWaiting_ = false;
+              const PendingJump answered = *jump_;
+              StartJump(answered.target, answered.queuedSeconds, answered.landPaused);
+              return;
+            }
+            const std::optional<PendingJump> jump = std::exchange(jump_, std::nullopt);
             found_ = e.found;
             searchPositionReady_ = true;
             searchWaiting_ = false;
             Tell(outcome::SearchFound{e.found});
             StopProgress();
             TellStatus(StatusWord::kSuccess);
-            if (landingNote_) TellStatus(*std::exchange(landingNote_, std::nullopt));
+            if (jump && jump->edge) TellStatus(*jump->edge);
             SetState(ControlState::kFound);
             if (playGroupWhenFound_) {
               channelGroup_ = *playGroupWhenFound_;
-              const bool pause = std::exchange(pauseWhenPlaying_, false);
               Play();
-              if (pause) Pause();
+              if (jump && jump->landPaused) Pause();
+              if (jump) {
+                // What is still queued of the stream jumped away from is not shown: keys
+                // pressed again and again would otherwise queue a group of each landing.
+                records_.DropThrough(e.recordsBefore);
+                landing_ = Landing{jump->target, e.recordsBefore};
+              }
             }
           },
           [this](const link_event::PlayRefused&) { TellStatus(StatusWord::kSearchStreamError); },

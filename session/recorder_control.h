@@ -63,6 +63,7 @@ class RecorderControl {
     Connection& connection;
     const Dispatcher& dispatcher;
     StreamState& state;
+    RecordQueue& records;
     DecodeThread& decoder;
     AudioPlayer& audio;
     TimerService& timers;
@@ -113,9 +114,11 @@ class RecorderControl {
   // Jumps `seconds` back (negative) or forward from `from`, the moment shown (recorder time),
   // by the recorder's search: lands on the group that holds the moment, playing if playback
   // ran and paused if it was paused. A moment before the recording's first or after its last
-  // stops at that edge and says so once the landing is found. Playing or paused only.
+  // stops at that edge and says so once the landing is found. Playing or paused, or while a
+  // jump searches: jumps given then add up and go on from its moment once it is answered, so
+  // a key pressed again and again moves as far as it was pressed.
   void JumpFrom(PackedMoment from, int seconds);
-  bool CanJump() const { return state_ == ControlState::kPlaying || state_ == ControlState::kPaused; }
+  bool CanJump() const;
   // Back to live video of group 0.
   void ReturnToLive();
   void SetDebugMode(bool on);
@@ -166,6 +169,9 @@ class RecorderControl {
   void TellStatus(StatusWord word, uint16_t errorCode = 0);
   void SetState(ControlState state);
   void PicturesDue(bool due) { Tell(outcome::PicturesDue{due}); }
+  void StartJump(PackedMoment from, int seconds, bool landPaused);
+  // Forgets a search's play-when-found and the jump it belongs to.
+  void DropPlayWhenFound();
   // The speed set, whatever the state, and told when it changed.
   void ApplySpeed(uint32_t eighths);
   void Send(const Request& request) { connection_.Send(request); }
@@ -186,6 +192,7 @@ class RecorderControl {
   Connection& connection_;
   const Dispatcher& dispatcher_;
   StreamState& stream_;
+  RecordQueue& records_;
   DecodeThread& decoder_;
   AudioPlayer& audio_;
   TimerService& timers_;
@@ -212,8 +219,21 @@ class RecorderControl {
   bool searchPositionReady_ = false;
   SearchResult found_{};  // the last search's answer
   std::optional<uint32_t> playGroupWhenFound_;  // PlayFrom's group, until its search is answered
-  bool pauseWhenPlaying_ = false;               // with it: a jump made while paused lands paused
-  std::optional<StatusWord> landingNote_;       // with it: the jump stopped at the recording's edge
+  // A jump whose search waits for its answer.
+  struct PendingJump {
+    PackedMoment target;             // recorder time
+    bool landPaused = false;         // made while paused: lands paused
+    std::optional<StatusWord> edge;  // it stopped at the recording's edge
+    int queuedSeconds = 0;           // jumps given since, to go on with from `target`
+  };
+  std::optional<PendingJump> jump_;
+  // Where the last jump landed, until the decode thread reaches what is played from there:
+  // until then the picture shown is of the position before it, and a jump goes on from here.
+  struct Landing {
+    PackedMoment target;
+    uint64_t recordsBefore = 0;
+  };
+  std::optional<Landing> landing_;
   std::optional<RecordRange> range_;            // the recording's first and last moments, when known
 };
 

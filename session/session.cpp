@@ -25,7 +25,7 @@ Session::Session(const Options& options)
       decoder_({records_, recordsReady_, state_, parameterSets_, clock_, *this, options.decodePictures}),
       connection_({socket_, receiver_, bytes_, records_, recordsReady_, parameterSets_, dispatcher_, state_},
                   [this](const LinkEvent& event) { control_.OnLinkEvent(event); }),
-      control_({connection_, dispatcher_, state_, decoder_, audio_, timers_}, options.pauses, options.reconnect) {
+      control_({connection_, dispatcher_, state_, records_, decoder_, audio_, timers_}, options.pauses, options.reconnect) {
   connection_.SetDecodeWorker(&decoder_);
   decoder_.SetPresenter(options.presenter);
   dispatcher_.SetStatistics(&statistics_);

@@ -1,5 +1,7 @@
 #include "wire/record_queue.h"
 
+#include <utility>
+
 #include <cstring>
 #include <new>
 
@@ -114,6 +116,7 @@ bool RecordQueue::Fill(const uint8_t* source, uint32_t n) {
   if (fillOffset_ == slot.totalSize) {
     slot.complete = 1;
     writeIndex_.store((write + 1) % kSlotCount, std::memory_order_release);
+    published_.fetch_add(1, std::memory_order_release);
   }
   return true;
 }
@@ -121,7 +124,13 @@ bool RecordQueue::Fill(const uint8_t* source, uint32_t n) {
 bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& length,
                       DateTimeRecord* streamTime, int64_t* arrivalNanos) {
   length = 0;
-  const uint32_t read = readIndex_.load(std::memory_order_relaxed);
+  uint32_t read = readIndex_.load(std::memory_order_relaxed);
+  // Records of a stream given up since are passed over without being delivered.
+  while (read != writeIndex_.load(std::memory_order_acquire) &&
+         taken_.load(std::memory_order_relaxed) < dropThrough_.load(std::memory_order_acquire)) {
+    FreeSlot(read);
+    read = readIndex_.load(std::memory_order_relaxed);
+  }
   if (read == writeIndex_.load(std::memory_order_acquire)) return false;
 
   SlotDescriptor& slot = slots_[read];
@@ -137,11 +146,22 @@ bool RecordQueue::Pop(uint8_t* destination, size_t destinationSize, uint32_t& le
       delivered = true;
     }
   }
-  slot = {};
-  storage_[read] = nullptr;
+  FreeSlot(read);
+  return delivered;
+}
+
+void RecordQueue::FreeSlot(uint32_t read) {
+  slots_[read] = {};
+  uint8_t* block = std::exchange(storage_[read], nullptr);
   GiveBack(block);
   readIndex_.store((read + 1) % kSlotCount, std::memory_order_release);
-  return delivered;
+  taken_.fetch_add(1, std::memory_order_release);
+}
+
+void RecordQueue::DropThrough(uint64_t published) {
+  uint64_t mark = dropThrough_.load(std::memory_order_relaxed);
+  while (mark < published && !dropThrough_.compare_exchange_weak(mark, published, std::memory_order_release)) {
+  }
 }
 
 void RecordQueue::Clear() {
@@ -157,6 +177,7 @@ void RecordQueue::Clear() {
   readIndex_.store(0, std::memory_order_relaxed);
   writeIndex_.store(0, std::memory_order_relaxed);
   fillOffset_ = fillSize_ = 0;
+  taken_.store(published_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 bool RecordQueue::IsEmpty() const {

@@ -67,6 +67,16 @@ class RecordQueue {
   bool IsEmpty() const;
   uint32_t Count() const;
 
+  // How many records were published and taken since the queue was made; those Clear and
+  // DropThrough drop count as taken. The records published after Published() read n have
+  // begun to be taken once Taken() > n. Any thread.
+  uint64_t Published() const { return published_.load(std::memory_order_acquire); }
+  uint64_t Taken() const { return taken_.load(std::memory_order_acquire); }
+  // The first `published` records (a stream given up since) are passed over by Pop without
+  // being delivered, those still waiting and those yet to come. A lower mark than one given
+  // before changes nothing. Any thread.
+  void DropThrough(uint64_t published);
+
  private:
   struct SlotDescriptor {
     uint32_t totalSize = 0;  // record length + 12
@@ -91,12 +101,17 @@ class RecordQueue {
   uint8_t* TakeBlock(uint32_t total);
   // Either thread: keeps a block among the spares, or frees it when every cell is taken.
   void GiveBack(uint8_t* block);
+  // Decode thread: frees the slot at `read` and moves the read index past it.
+  void FreeSlot(uint32_t read);
 
   std::mutex lock_;
   uint32_t fillOffset_ = 0;
   uint32_t fillSize_ = 0;
   std::atomic<uint32_t> readIndex_{0};
   std::atomic<uint32_t> writeIndex_{0};
+  std::atomic<uint64_t> published_{0};
+  std::atomic<uint64_t> taken_{0};
+  std::atomic<uint64_t> dropThrough_{0};
   std::array<SlotDescriptor, kSlotCount> slots_{};
   // A slot's block from its Push to its Pop; null while the slot is free.
   std::array<uint8_t*, kSlotCount> storage_{};

@@ -207,7 +207,7 @@ TEST_F(ControlRequests, PlaybackAtEightTimesGivesEightTimesTheGoAheads) {
 
 // A jump searches the moment shown plus or minus its seconds and plays from the group that
 // holds it, or lands paused when playback was paused; beyond the recording it stops at the
-// edge and says so after the search's SUCCESS.
+// edge and says so after the search's SUCCESS; jumps given while one searches add up.
 TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
   ConnectAndWatch();
   control().EnterSearch();
@@ -226,8 +226,6 @@ TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
   const int64_t first = secondsOf(range.firstDate, range.firstTime);
   const int64_t last = secondsOf(range.lastDate, range.lastTime);
   const PackedMoment middle = momentAt(first + 3600);
-  control().PlayFrom(middle.date, middle.time, 1);
-  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
 
   struct Case {
     const char* name;
@@ -245,8 +243,11 @@ TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Played from the case's moment, so the jump goes on from there and not from the last
+    // case's landing.
+    control().PlayFrom(c.from.date, c.from.time, 1);
+    ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
     if (c.paused) control().Pause();
-    else if (control().state() == ControlState::kPaused) control().Play();
     viewer_->outcomes.ClearRecords();
     RequestLogCutter::Texts sent = log_->RequestsOf([&] {
       control().JumpFrom(c.from, c.seconds);
@@ -262,6 +263,25 @@ TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
     if (c.edge) statuses.push_back(c.edge);
     EXPECT_EQ(viewer_->outcomes.StatusHistory(), statuses);
   }
+
+  // A key pressed twice before the first jump lands: the second goes on from the first's
+  // moment once it is answered, and only the last landing plays and is told.
+  control().PlayFrom(middle.date, middle.time, 1);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  viewer_->outcomes.ClearRecords();
+  RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+    control().JumpFrom(middle, -60);
+    control().JumpFrom(middle, -60);
+    ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  });
+  std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+  const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+  const PackedMoment once = momentAt(first + 3540), twice = momentAt(first + 3480);
+  EXPECT_EQ(sent, (RequestLogCutter::Texts{"REQ_PLAY_STOP", "REQ_SEARCH_TIME at=" + AtText(once.date, once.time),
+                                           "REQ_PLAY_STOP", "REQ_SEARCH_TIME at=" + AtText(twice.date, twice.time),
+                                           "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=1"}));
+  EXPECT_EQ(viewer_->outcomes.StatusHistory(), std::vector<std::string>{status::kSuccess});
+
   control().ReturnToLive();
   control().JumpFrom(middle, 5);
   EXPECT_EQ(control().state(), ControlState::kLive) << "live video has nothing to jump in";

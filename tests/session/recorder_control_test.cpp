@@ -12,6 +12,8 @@
 #include "wire/requests.h"
 #include "wire/message_ids.h"
 #include "wire/media_record.h"
+#include "wire/packed_date_time.h"
+#include "wire/response_bodies.h"
 #include "tools/headless/event_pump.h"
 #include "tests/support/headless_viewer.h"
 #include "tests/support/link_fixture.h"
@@ -38,6 +40,21 @@ Session::Options CountingSession(TimerService& timers) {
 
 std::vector<uint8_t> Body16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8), 0, 0}; }
 
+// Three video records, a group's key frame first, as messages `id`.
+std::vector<uint8_t> ThreePictures(uint16_t id) {
+  std::vector<uint8_t> out;
+  for (uint32_t i = 0; i < 3; ++i) {
+    std::vector<uint8_t> payload, record;
+    const uint8_t unit[] = {0x65, 1, 2, 3};
+    AppendLengthPrefixedUnit(payload, unit, sizeof unit);
+    WriteMediaRecord({kStreamTypeVideo, 0, i == 0 ? SAMPLE_SYNC_POINT : 0u, i * 3003, true}, payload.data(),
+                     payload.size(), record);
+    const std::vector<uint8_t> message = Message(id, record);
+    out.insert(out.end(), message.begin(), message.end());
+  }
+  return out;
+}
+
 // A recorder that logs in anyone with password "pw" and streams three frames on live start.
 std::vector<uint8_t> Answer(uint16_t id, const std::vector<uint8_t>& body) {
   std::vector<uint8_t> out;
@@ -60,14 +77,7 @@ std::vector<uint8_t> Answer(uint16_t id, const std::vector<uint8_t>& body) {
       break;
     }
     case REQ_LIVE_START:
-      for (uint32_t i = 0; i < 3; ++i) {
-        std::vector<uint8_t> payload, record;
-        const uint8_t unit[] = {0x65, 1, 2, 3};
-        AppendLengthPrefixedUnit(payload, unit, sizeof unit);
-        WriteMediaRecord({kStreamTypeVideo, 0, i == 0 ? SAMPLE_SYNC_POINT : 0u, i * 3003, true}, payload.data(),
-                         payload.size(), record);
-        add(Message(RSP_LIVE_MEDIA, record));
-      }
+      add(ThreePictures(RSP_LIVE_MEDIA));
       break;
     default:
       break;
@@ -258,6 +268,67 @@ TEST_F(ConnectionFixture, SearchProgressTicksUntilItsLimit) {
   EXPECT_EQ(control.state(), ControlState::kSearchMode);
   control.OnTimer(TIMER_PROGRESS);  // ignored once stopped
   EXPECT_EQ(view.Count<outcome::SearchProgress>(), 600);
+}
+
+// A jump given before the last jump's pictures are shown goes on from where that jump landed,
+// not from the picture still shown; once they are taken, from the moment shown again.
+TEST_F(ConnectionFixture, AJumpBeforeTheLastLandingsPicturesGoesOnFromTheLanding) {
+  std::atomic<bool> playsPictures{false};
+  ScriptedRecorder recorder([&](uint16_t id, const std::vector<uint8_t>& body) {
+    if (id == REQ_SEARCH_TIME) {  // found exactly where asked
+      SearchResult found;
+      ParseSearchTimeRequest(body.data(), body.size(), found.date, found.time);
+      uint8_t answer[kSearchResultBodySize];
+      WriteSearchResult(found, answer);
+      return Message(RSP_SEARCH_RESULT, {answer, answer + sizeof answer});
+    }
+    if (id == REQ_PLAY_START) {
+      std::vector<uint8_t> out = Message(ACK, Body16(REQ_PLAY_START));
+      if (playsPictures) {
+        const std::vector<uint8_t> pictures = ThreePictures(RSP_PLAY_MEDIA);
+        out.insert(out.end(), pictures.begin(), pictures.end());
+      }
+      return out;
+    }
+    return Answer(id, body);
+  });
+  ConnectTo(recorder.port());
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == 3; }));
+  control.EnterSearch();
+  ASSERT_TRUE(PumpUntil([&] { return control.state() == ControlState::kSearchMode; }));
+  const auto at = [](uint32_t minute, uint32_t second) {
+    return PackedMoment{PackDate(2026, 12, 14), PackTime(10, minute, second)};
+  };
+  const auto searchedLast = [&] {
+    const auto requests = recorder.ReceivedRequests();
+    PackedMoment m;
+    for (const auto& [id, body] : requests) {
+      if (id == REQ_SEARCH_TIME) ParseSearchTimeRequest(body.data(), body.size(), m.date, m.time);
+    }
+    return std::pair{m.date, m.time};
+  };
+  const auto jump = [&](PackedMoment shown, int seconds) {
+    control.JumpFrom(shown, seconds);
+    ASSERT_EQ(control.state(), ControlState::kSearching);
+    ASSERT_TRUE(PumpUntil([&] { return control.state() == ControlState::kPlaying; }));
+  };
+
+  const PackedMoment shown = at(30, 0);
+  control.PlayFrom(shown.date, shown.time, 0);
+  ASSERT_TRUE(PumpUntil([&] { return control.state() == ControlState::kPlaying; }));
+  jump(shown, -60);
+  EXPECT_EQ(searchedLast(), std::pair(at(29, 0).date, at(29, 0).time));
+  jump(shown, -60);  // nothing of 10:29 shown yet
+  EXPECT_EQ(searchedLast(), std::pair(at(28, 0).date, at(28, 0).time));
+
+  playsPictures = true;
+  const uint32_t taken = decode.Totals().records;
+  jump(shown, 5);
+  ASSERT_TRUE(PumpUntil([&] { return decode.Totals().records == taken + 3; }));
+  EXPECT_EQ(searchedLast(), std::pair(at(28, 5).date, at(28, 5).time));
+  jump(at(28, 6), 5);  // its pictures are shown: from the moment shown
+  EXPECT_EQ(searchedLast(), std::pair(at(28, 11).date, at(28, 11).time));
+  control.Disconnect();
 }
 
 // Requests sent at once from the window, receive and decode threads while the recorder is not

@@ -52,6 +52,25 @@ TEST(RecordQueue, PopOfEmptyAndClearedQueueFails) {
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + length), (std::vector<uint8_t>{9, 8}));
 }
 
+// Records of a stream given up are passed over, those waiting and those still on their way,
+// and counted as taken; the first record after them comes out as it went in.
+TEST(RecordQueue, DroppedRecordsArePassedOverWhetherWaitingOrStillToCome) {
+  RecordQueue q;
+  std::vector<uint8_t> out(kDestinationSize);
+  uint32_t length = 0;
+  for (uint8_t i = 1; i <= 3; ++i) ASSERT_TRUE(PushRecord(q, std::vector<uint8_t>(8, i)));
+  q.DropThrough(5);  // three waiting, two still to come
+  EXPECT_FALSE(q.Pop(out.data(), out.size(), length));
+  EXPECT_EQ(q.Taken(), 3u);
+  for (uint8_t i = 4; i <= 6; ++i) ASSERT_TRUE(PushRecord(q, std::vector<uint8_t>(8, i)));
+  q.DropThrough(2);  // below the mark: nothing changes
+  ASSERT_TRUE(q.Pop(out.data(), out.size(), length));
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + length), std::vector<uint8_t>(8, 6));
+  EXPECT_EQ(q.Published(), 6u);
+  EXPECT_EQ(q.Taken(), 6u);
+  EXPECT_TRUE(q.IsEmpty());
+}
+
 TEST(RecordQueue, RecordIsPublishedOnlyWhenWhole) {
   RecordQueue q;
   std::vector<uint8_t> out(64);
