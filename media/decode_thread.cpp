@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
+#include "wire/calendar.h"
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
 #include "wire/media_record.h"
@@ -11,6 +13,13 @@
 
 namespace orvix {
 namespace {
+
+// A video record that begins a group of pictures.
+bool IsKeyFrameRecord(const uint8_t* record, uint32_t length) {
+  MediaRecordHeader h;
+  return ReadMediaRecordFixedFields(record, length, h) && h.boxTag == kBoxTagQbox &&
+         h.streamType == kStreamTypeVideo && (h.sampleFlags & SAMPLE_SYNC_POINT) != 0;
+}
 
 bool IsSupplementalUnit(const uint8_t* p, uint32_t n) {
   return (n >= 5 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1 && p[4] == kSupplementalUnitFirstByte) ||
@@ -38,6 +47,10 @@ DecodeThread::~DecodeThread() { Stop(); }
 void DecodeThread::Start() {
   Stop();
   lastProblem_.reset();
+  // A new connection starts playing, with nothing kept or held of the last one.
+  ReleaseHold();
+  kept_.Restart();
+  heldLength_ = 0;
   running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
@@ -50,8 +63,37 @@ void DecodeThread::Stop() {
 }
 
 DecodeThread::Counts DecodeThread::Totals() const {
-  return {records_.load(),      keyFrames_.load(), bytes_.load(),          pictures_.load(),
-          audioRecords_.load(), goAheads_.load(),  skippedRecords_.load()};
+  return {records_.load(),  keyFrames_.load(),      bytes_.load(),     pictures_.load(), audioRecords_.load(),
+          goAheads_.load(), skippedRecords_.load(), keptShown_.load()};
+}
+
+void DecodeThread::Step(int pictures) {
+  holding_ = true;
+  stepsAsked_.fetch_add(pictures);
+  event_.Set();
+}
+
+void DecodeThread::LandBefore(const DateTimeRecord& groupStart) {
+  landingKeyFrame_ = false;
+  landBefore_ = SecondsFromRecord(groupStart);
+  holding_ = true;
+  event_.Set();
+}
+
+void DecodeThread::EndStepBack() {
+  int asked = stepsAsked_.load();
+  while (asked < 0 && !stepsAsked_.compare_exchange_weak(asked, 0)) {
+  }
+  stepBackAsked_ = false;
+  event_.Set();
+}
+
+void DecodeThread::ReleaseHold() {
+  holding_ = false;
+  stepsAsked_ = 0;
+  stepBackAsked_ = false;
+  landBefore_ = -1;
+  event_.Set();
 }
 
 uint32_t DecodeThread::PlaybackSpeed() const {
@@ -83,8 +125,12 @@ void DecodeThread::Run() {
   lag_.Restart();
   if (decodes_) CreateDecoder();
   while (Running()) {
+    if (holding_.load()) {
+      if (!ServeHold()) event_.WaitFor(kWaitSlice);
+      continue;
+    }
     uint32_t length = 0;
-    if (queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_, &arrivalNanos_)) {
+    if (NextRecord(length)) {
       DecodeRecord(recordBuffer_.get(), length);
       if (decodes_ && paced_.load(std::memory_order_relaxed)) PaceWait(pacer_.waitMs(), [this] { return Running(); });
       continue;
@@ -92,6 +138,79 @@ void DecodeThread::Run() {
     event_.WaitFor(kWaitSlice);
   }
   recordBuffer_.reset();
+}
+
+bool DecodeThread::NextRecord(uint32_t& length) {
+  if (heldLength_ != 0) {
+    length = std::exchange(heldLength_, 0);
+    // Held back from a stream given up since: it goes as the queue's records of it went.
+    if (!queue_.IsDropped(heldSequence_)) return true;
+  }
+  const bool popped = queue_.Pop(recordBuffer_.get(), kRecordBufferSize, length, &streamTime_, &arrivalNanos_);
+  heldSequence_ = queue_.Taken();
+  return popped;
+}
+
+bool DecodeThread::ServeHold() {
+  if (landBefore_.load() >= 0) return ServeLanding();
+  if (stepBackAsked_.load()) return false;
+  const int asked = stepsAsked_.load();
+  if (asked < 0) {
+    if (kept_.Count() == 0) {  // nothing of the group shown yet to step back from
+      EndStepBack();
+      return false;
+    }
+    stepsAsked_.fetch_add(1);
+    if (shownIndex_ > 0) {
+      ShowKept(shownIndex_ - 1);
+      return true;
+    }
+    stepBackAsked_ = true;
+    if (stepBackReporter_) stepBackReporter_(kept_.At(0).streamTime);
+    return false;
+  }
+  if (asked == 0) return false;
+  if (shownIndex_ + 1 < kept_.Count()) {
+    stepsAsked_.fetch_sub(1);
+    ShowKept(shownIndex_ + 1);
+    return true;
+  }
+  uint32_t length = 0;
+  if (!NextRecord(length)) return false;
+  const uint64_t shownBefore = pictures_.load(std::memory_order_relaxed);
+  DecodeRecord(recordBuffer_.get(), length);
+  if (pictures_.load(std::memory_order_relaxed) != shownBefore) stepsAsked_.fetch_sub(1);
+  return true;
+}
+
+bool DecodeThread::ServeLanding() {
+  uint32_t length = 0;
+  if (!NextRecord(length)) return false;
+  if (IsKeyFrameRecord(recordBuffer_.get(), length) && SecondsFromRecord(streamTime_) >= landBefore_.load()) {
+    landBefore_ = -1;
+    stepBackAsked_ = false;
+    if (landingKeyFrame_ && kept_.Count() > 0) {
+      // The group stepped back from: its key frame waits for the next step forward.
+      heldLength_ = length;
+      ShowKept(kept_.Count() - 1);
+    } else {
+      // The recorder has no group before it: the step ends on this group's first picture.
+      DecodeRecord(recordBuffer_.get(), length);
+    }
+    return true;
+  }
+  if (IsKeyFrameRecord(recordBuffer_.get(), length)) landingKeyFrame_ = true;
+  quiet_ = true;
+  DecodeRecord(recordBuffer_.get(), length);
+  quiet_ = false;
+  return true;
+}
+
+void DecodeThread::ShowKept(size_t index) {
+  const KeptPictures::Kept kept = kept_.At(index);
+  shownIndex_ = index;
+  ShowPicture(kept.picture, kept.streamTime, kept.timeStamp);
+  keptShown_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
@@ -124,7 +243,8 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
     // Sound is heard at real time only; the operator's switch stays as it is.
-    if (payloadReadable && state_.audioEnabled.load() && PlaybackSpeed() == kNormalSpeedEighths && audioHandler_) {
+    if (payloadReadable && state_.audioEnabled.load() && PlaybackSpeed() == kNormalSpeedEighths && !holding_.load() &&
+        audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);
     }
@@ -136,12 +256,14 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
   uint32_t streamLength = 0;
   pacer_.SetSpeed(PlaybackSpeed());
   if (keyFrame) {
-    if (state_.streamMode.load() == kStreamSearch && state_.playbackRunning.load()) {
+    // Steps and landings take the group as playback does: the recorder sends the next.
+    if (state_.streamMode.load() == kStreamSearch && (state_.playbackRunning.load() || holding_.load())) {
       sender_.Send(BuildGoAheadAck());  // before the key frame is decoded
       goAheads_.fetch_add(1, std::memory_order_relaxed);
     }
     pacer_.KeyFrame(timeStamp);
     skipping_ = false;
+    kept_.Restart();
     const bool inBand = !inBandSets_.Empty();
     streamLength = inBand ? inBandSets_.Length() : parameterSets_.Length();
     std::memcpy(decodeBuffer_.get(), inBand ? inBandSets_.Data() : parameterSets_.Data(), streamLength);
@@ -198,13 +320,31 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
   // rather than coming late from the recorder): the rest of the group is passed over and the
   // next key frame shown on time, rather than every picture shown later and later.
   // Unpaced (an export) every picture is decoded, however long it takes.
-  if (paced_.load(std::memory_order_relaxed) && PlaybackSpeed() > kNormalSpeedEighths &&
+  if (paced_.load(std::memory_order_relaxed) && PlaybackSpeed() > kNormalSpeedEighths && !holding_.load() &&
       std::min(pacer_.lateMs(), queuedMs) > kLateBeforeSkippingMs) {
     skipping_ = true;
   }
 }
 
 void DecodeThread::HandlePicture(const DecodedPicture& picture) {
+  // Playback's pictures are kept for steps back; an export's and live video's are not.
+  if (state_.streamMode.load() == kStreamSearch && paced_.load(std::memory_order_relaxed)) {
+    kept_.Keep(picture, streamTime_, streamStamp_);
+    shownIndex_ = kept_.Count() == 0 ? 0 : kept_.Count() - 1;
+  }
+  if (quiet_) return;
+  ShowPicture(picture, streamTime_, streamStamp_);
+  if (statistics_) {
+    const int64_t now = StreamStatistics::NowNanos();
+    statistics_->behindNanos.store(lag_.Picture(streamStamp_, now), std::memory_order_relaxed);
+    if (arrivalNanos_ != 0) {
+      StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(now - arrivalNanos_));
+      StreamStatistics::Add(statistics_->delayedPictures, 1);
+    }
+  }
+}
+
+void DecodeThread::ShowPicture(const DecodedPicture& picture, const DateTimeRecord& streamTime, uint32_t timeStamp) {
   pictureHeader_.header.width = static_cast<int32_t>(picture.width);
   pictureHeader_.header.height = static_cast<int32_t>(picture.height);
   if (picture.width != rememberedWidth_ || picture.height != rememberedHeight_) {
@@ -247,17 +387,9 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
 
   // The record's own stream time, not the newest one: in playback the receive thread runs
   // groups of pictures ahead of the one shown.
-  const DateTimeRecord shown = clock_.ToShownTime(streamTime_);
+  const DateTimeRecord shown = clock_.ToShownTime(streamTime);
   pictures_.fetch_add(1, std::memory_order_relaxed);
-  if (presenter_) presenter_->PresentStamped(frame, shown, streamStamp_);
-  if (statistics_) {
-    const int64_t now = StreamStatistics::NowNanos();
-    statistics_->behindNanos.store(lag_.Picture(streamStamp_, now), std::memory_order_relaxed);
-    if (arrivalNanos_ != 0) {
-      StreamStatistics::Add(statistics_->delayNanos, static_cast<uint64_t>(now - arrivalNanos_));
-      StreamStatistics::Add(statistics_->delayedPictures, 1);
-    }
-  }
+  if (presenter_) presenter_->PresentStamped(frame, shown, timeStamp);
 }
 
 }  // namespace orvix

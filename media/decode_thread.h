@@ -12,6 +12,12 @@
 // is paced but not decoded, and the next key frame is shown on time: the shown time keeps the
 // asked speed with fewer pictures.
 //
+// In playback the pictures of the group being played are kept (media/kept_pictures.h). Steps
+// hold the thread: it takes no record but to show the next picture, shows a kept one for a
+// step back inside the group, and at the group's first picture tells its owner, who has the
+// recorder play the group before; that group is decoded without being shown and its last
+// picture before the group stepped back from is shown.
+//
 // One thread per connection; it owns one video decoder from its start until the connection
 // reset releases it after the thread has ended. Its only waits (the event and the pacing)
 // are bounded and look at the run flag, so a stop takes effect within one record. Only this
@@ -38,6 +44,7 @@
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
 #include "media/in_band_parameter_sets.h"
+#include "media/kept_pictures.h"
 #include "media/pace_lag.h"
 #include "media/logged_causes.h"
 #include "render/color_converter.h"
@@ -84,6 +91,26 @@ class DecodeThread : public DecodeWorker {
   void SetProblemReporter(std::function<void(DecodeProblem)> report) { report_ = std::move(report); }
   // Where decode times and arrival-to-screen delays are added up; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
+  // Told, on this thread, when a step back is asked at the first kept picture of a group:
+  // `groupStart` is that group's stream time (recorder time). Answer with LandBefore once the
+  // recorder plays the group before, or with EndStepBack when there is none.
+  void SetStepBackReporter(std::function<void(const DateTimeRecord& groupStart)> report) {
+    stepBackReporter_ = std::move(report);
+  }
+
+  // Steps, from the window thread. A step holds the thread where it is and shows the next
+  // picture (forward) or the one before (back); steps given before one is shown add up.
+  void Step(int pictures);
+  // The records from the recorder's group before are coming (the queue has dropped what was
+  // in front of them): they are decoded without being shown, up to a key frame of
+  // `groupStart` or later, and the last picture before it is shown. A group that starts at or
+  // after it is shown from its first picture instead.
+  void LandBefore(const DateTimeRecord& groupStart);
+  // No group before (the recording's start): the step back is over where it is.
+  void EndStepBack();
+  // Played on: the hold, steps and any landing end.
+  void ReleaseHold();
+  bool Holding() const { return holding_.load(); }
 
   // Off: pictures are decoded as fast as the records come, with no wait for their time stamps
   // (an export plays the recording through as fast as it can be decoded). On by default; may
@@ -102,6 +129,7 @@ class DecodeThread : public DecodeWorker {
     uint64_t audioRecords = 0;
     uint64_t goAheads = 0;
     uint64_t skippedRecords = 0;  // video records paced but not decoded (playback too fast to decode)
+    uint64_t keptShown = 0;       // kept pictures shown again (steps back)
   };
   Counts Totals() const;
 
@@ -112,6 +140,14 @@ class DecodeThread : public DecodeWorker {
   void DecodeRecord(const uint8_t* record, uint32_t length);
   void DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame);
   void HandlePicture(const DecodedPicture& picture);
+  // Converts and presents one picture with the stream time and stamp it belongs to.
+  void ShowPicture(const DecodedPicture& picture, const DateTimeRecord& streamTime, uint32_t timeStamp);
+  // The next record, the one a landing held back first; false when none waits.
+  bool NextRecord(uint32_t& length);
+  // While held: serves one step or a landing's record; false when there is nothing to do.
+  bool ServeHold();
+  bool ServeLanding();
+  void ShowKept(size_t index);
   void Report(DecodeProblem problem);
   // The speed the pictures are paced at, in eighths of real time.
   uint32_t PlaybackSpeed() const;
@@ -143,14 +179,26 @@ class DecodeThread : public DecodeWorker {
   FramePacer pacer_;
   PaceLag lag_;
   bool skipping_ = false;  // the rest of the group is paced, not decoded
+  KeptPictures kept_;
+  size_t shownIndex_ = 0;       // the kept picture shown last
+  bool quiet_ = false;          // pictures are kept, not shown (a landing)
+  uint32_t heldLength_ = 0;     // a record a landing held back, in recordBuffer_
+  uint64_t heldSequence_ = 0;   // the queue's count of records taken when it was popped
+  std::function<void(const DateTimeRecord&)> stepBackReporter_;
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 
   std::atomic<bool> running_{false};
   std::atomic<bool> paced_{true};
+  // Steps: set by the window thread, served here.
+  std::atomic<bool> holding_{false};
+  std::atomic<int> stepsAsked_{0};
+  std::atomic<bool> stepBackAsked_{false};   // told the owner; waiting for LandBefore or EndStepBack
+  std::atomic<int64_t> landBefore_{-1};      // seconds of the group a landing stops at, or -1
+  std::atomic<bool> landingKeyFrame_{false};  // the landing has decoded its group's key frame
   std::thread thread_;
   std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0},
-      skippedRecords_{0};
+      skippedRecords_{0}, keptShown_{0};
 };
 
 }  // namespace orvix

@@ -163,6 +163,7 @@ void RecorderControl::StartReset() {
   SetState(ControlState::kResetting);
   DropPlayWhenFound();
   landing_.reset();
+  decoder_.ReleaseHold();
   searchWaiting_ = false;
   if (keepAliveRunning_) {
     keepAliveRunning_ = false;
@@ -264,7 +265,7 @@ void RecorderControl::StartJump(PackedMoment from, int seconds, bool landPaused)
   const std::optional<JumpLanding> landing = JumpTarget(from, seconds, range_);
   if (!landing) return;
   PlayFrom(landing->moment.date, landing->moment.time, channelGroup_);
-  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0};
+  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0, std::nullopt};
 }
 
 bool RecorderControl::CanJump() const {
@@ -279,6 +280,11 @@ void RecorderControl::DropPlayWhenFound() {
 
 void RecorderControl::Play() {
   DropPlayWhenFound();
+  decoder_.ReleaseHold();
+  StartPlaying();
+}
+
+void RecorderControl::StartPlaying() {
   Tell(outcome::PlaybackStarted{});
   stream_.playbackRunning = true;
   stream_.streamMode = kStreamSearch;
@@ -295,6 +301,27 @@ void RecorderControl::Pause() {
   Tell(outcome::PlaybackPaused{});
   PicturesDue(false);
   SetState(ControlState::kPaused);
+}
+
+void RecorderControl::Step(int pictures) {
+  if (!CanStep() || pictures == 0) return;
+  if (state_ == ControlState::kPlaying) Pause();
+  decoder_.Step(pictures);
+}
+
+void RecorderControl::OnStepBackAcross(const DateTimeRecord& groupStart) {
+  // Played on or left meanwhile: the step is over.
+  if (state_ != ControlState::kPaused) return decoder_.EndStepBack();
+  PackedMoment start;
+  PackDateTime(groupStart, start.date, start.time);
+  const std::optional<JumpLanding> before = JumpTarget(start, -1, range_);
+  if (!before || before->edge) {
+    decoder_.EndStepBack();
+    TellStatus(StatusWord::kRecordingStart);
+    return;
+  }
+  PlayFrom(before->moment.date, before->moment.time, channelGroup_);
+  jump_ = PendingJump{before->moment, true, std::nullopt, 0, groupStart};
 }
 
 bool RecorderControl::CanChangeSpeed() const {
@@ -331,6 +358,7 @@ void RecorderControl::ReturnToLive() {
   // live then): its progress stops too, or its ticks would keep writing over live video.
   DropPlayWhenFound();
   landing_.reset();
+  decoder_.ReleaseHold();
   searchWaiting_ = false;
   StopProgress();
   if (stream_.streamMode.load() == kStreamSearch) {
@@ -451,15 +479,19 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             if (jump && jump->edge) TellStatus(*jump->edge);
             SetState(ControlState::kFound);
             if (playGroupWhenFound_) {
-              channelGroup_ = *playGroupWhenFound_;
-              Play();
-              if (jump && jump->landPaused) Pause();
+              channelGroup_ = *std::exchange(playGroupWhenFound_, std::nullopt);
               if (jump) {
                 // What is still queued of the stream jumped away from is not shown: keys
                 // pressed again and again would otherwise queue a group of each landing.
                 records_.DropThrough(e.recordsBefore);
                 landing_ = Landing{jump->target, e.recordsBefore};
               }
+              // A step back shows the found group's last picture, a paused landing its first.
+              if (jump && jump->stepBackFrom) decoder_.LandBefore(*jump->stepBackFrom);
+              else if (jump && jump->landPaused) decoder_.Step(1);
+              else decoder_.ReleaseHold();
+              StartPlaying();
+              if (jump && jump->landPaused) Pause();
             }
           },
           [this](const link_event::PlayRefused&) { TellStatus(StatusWord::kSearchStreamError); },

@@ -119,6 +119,14 @@ class RecorderControl {
   // a key pressed again and again moves as far as it was pressed.
   void JumpFrom(PackedMoment from, int seconds);
   bool CanJump() const;
+  // Shows the next picture (1) or the one before (-1), playing or paused: playback pauses
+  // first. Back inside the group shown needs nothing of the recorder; back from its first
+  // picture searches the second before the group and shows that group's last picture.
+  void Step(int pictures);
+  bool CanStep() const { return state_ == ControlState::kPlaying || state_ == ControlState::kPaused; }
+  // The decode thread was asked a step back at the first picture of the group of `groupStart`
+  // (stream time, recorder time).
+  void OnStepBackAcross(const DateTimeRecord& groupStart);
   // Back to live video of group 0.
   void ReturnToLive();
   void SetDebugMode(bool on);
@@ -170,6 +178,8 @@ class RecorderControl {
   void SetState(ControlState state);
   void PicturesDue(bool due) { Tell(outcome::PicturesDue{due}); }
   void StartJump(PackedMoment from, int seconds, bool landPaused);
+  // Play without ending a hold of the decode thread: the landing decides it.
+  void StartPlaying();
   // Forgets a search's play-when-found and the jump it belongs to.
   void DropPlayWhenFound();
   // The speed set, whatever the state, and told when it changed.
@@ -225,6 +235,8 @@ class RecorderControl {
     bool landPaused = false;         // made while paused: lands paused
     std::optional<StatusWord> edge;  // it stopped at the recording's edge
     int queuedSeconds = 0;           // jumps given since, to go on with from `target`
+    // A step back across a group's start: the group whose last picture before this one lands.
+    std::optional<DateTimeRecord> stepBackFrom;
   };
   std::optional<PendingJump> jump_;
   // Where the last jump landed, until the decode thread reaches what is played from there:

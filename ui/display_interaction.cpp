@@ -92,6 +92,8 @@ void DisplayInteraction::UpdateMenu() {
       enabled = view_.control().CanChangeSpeed();
     } else if (s.action == VideoAction::kJump) {
       enabled = view_.control().CanJump();
+    } else if (s.action == VideoAction::kStep) {
+      enabled = view_.control().CanStep();
     }
     action->setEnabled(enabled);
     if (s.action == VideoAction::kFullScreen) {
@@ -112,7 +114,8 @@ void DisplayInteraction::Run(const Shortcut& shortcut) {
     Click(shortcut.command);
     return;
   }
-  if (shortcut.action == VideoAction::kJump) return view_.JumpBy(shortcut.jumpSeconds);
+  if (shortcut.action == VideoAction::kJump) return view_.JumpBy(shortcut.amount);
+  if (shortcut.action == VideoAction::kStep) return view_.control().Step(shortcut.amount);
   RunAction(shortcut.action);
 }
 
@@ -139,7 +142,8 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kFaster: return view_.control().Faster();
     case VideoAction::kSlower: return view_.control().Slower();
     case VideoAction::kNormalSpeed: return view_.control().SetSpeed(kNormalSpeedEighths);
-    case VideoAction::kJump: return;  // carries its seconds: Run gives it
+    case VideoAction::kJump:
+    case VideoAction::kStep: return;  // carry their amounts: Run gives them
   }
 }
 

@@ -29,6 +29,8 @@ const std::array kShortcuts = {
     Shortcut{Key(Qt::Key_BracketRight), "]", "Faster", 0, VideoAction::kFaster},
     Shortcut{Key(Qt::Key_BracketLeft), "[", "Slower", 0, VideoAction::kSlower},
     Shortcut{Key(Qt::Key_Backspace), "Backspace", "Real-time speed", 0, VideoAction::kNormalSpeed},
+    Shortcut{Key(Qt::Key_Period), ".", "Next picture", 0, VideoAction::kStep, true, 1},
+    Shortcut{Key(Qt::Key_Comma), ",", "Previous picture", 0, VideoAction::kStep, true, -1},
     Shortcut{Key(Qt::Key_Left), "Left", "Back 5 s", 0, VideoAction::kJump, true, -5},
     Shortcut{Key(Qt::Key_Right), "Right", "Forward 5 s", 0, VideoAction::kJump, true, 5},
     Shortcut{Key(Qt::Key_Down), "Down", "Back 60 s", 0, VideoAction::kJump, true, -60},

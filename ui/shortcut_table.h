@@ -31,7 +31,8 @@ enum class VideoAction {
   kFaster,            // playback one speed faster
   kSlower,            // playback one speed slower
   kNormalSpeed,       // playback at real time again
-  kJump,              // playback moves `jumpSeconds` from the moment shown
+  kJump,              // playback moves `amount` seconds from the moment shown
+  kStep,              // `amount` pictures on from the one shown (search mode; pauses playback)
 };
 
 struct Shortcut {
@@ -41,7 +42,7 @@ struct Shortcut {
   int command = 0;      // the control whose click the key stands for, or 0
   VideoAction action = VideoAction::kNone;
   bool inMenu = true;   // listed in the context menu
-  int jumpSeconds = 0;  // kJump: back (negative) or forward
+  int amount = 0;       // kJump: seconds, kStep: pictures; back (negative) or forward
 };
 
 std::span<const Shortcut> Shortcuts();

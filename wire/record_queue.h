@@ -76,6 +76,8 @@ class RecordQueue {
   // being delivered, those still waiting and those yet to come. A lower mark than one given
   // before changes nothing. Any thread.
   void DropThrough(uint64_t published);
+  // Whether the record that was the `sequence`-th published is among those dropped.
+  bool IsDropped(uint64_t sequence) const { return sequence <= dropThrough_.load(std::memory_order_acquire); }
 
  private:
   struct SlotDescriptor {

@@ -14,22 +14,14 @@
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
 #include "tools/recorder/marker_code.h"
+#include "tests/support/frame_marker.h"
 
 namespace orvix {
 namespace {
 
 using test::RunningRecorder;
 using test::TestOptions;
-
-// The marker of the upper-left camera, read straight from the composed frame's bottom-up rows.
-std::optional<recorder::MarkerPayload> UpperLeftMarker(const ComposedFrame& f) {
-  const int width = f.header.header.width, height = f.header.header.height;
-  return recorder::ReadMarker([&](int x, int y) {
-    const size_t at = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    const uint8_t* p = at < f.firstBytes ? f.first + at : f.second + (at - f.firstBytes);
-    return (p[0] + 2 * p[1] + p[2]) / 4;
-  });
-}
+using test::UpperLeftMarker;
 
 // Shows each picture on the display and notes the frame numbers it carried.
 class CountingPresenter : public FramePresenter {

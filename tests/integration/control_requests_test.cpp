@@ -111,6 +111,10 @@ TEST_F(ControlRequests, TheCommandTableWithoutAWindow) {
         WaitForStillPicture();
         control().Play();
         break;
+      case CommandStep::kStepForward:
+        control().Step(1);
+        ASSERT_EQ(control().state(), ControlState::kPaused);
+        break;
       case CommandStep::kFaster:
         control().Faster();
         ASSERT_EQ(control().speedEighths(), 16u) << ControlStateName(control().state());

@@ -36,6 +36,7 @@ enum class CommandStep {
   kChannel2,            // playing: the same group again
   kPause,
   kResume,              // Play after Pause, once the pictures stood still
+  kStepForward,         // playing: the next picture (the . key), which pauses
   kFaster,              // playing: one speed faster (the ] key)
   kRealTime,            // playing: back to real time (the Backspace key)
   kSliderAtHalf,        // playing: a search at the recording's middle, waited for
@@ -89,6 +90,9 @@ inline const std::vector<CommandRow>& CommandTable() {
       // Playback goes on at once: the next key frame's go-ahead may come before the fence.
       {"Play after Pause: one go-ahead, no play start", S::kResume, {RequestLogCutter::kGoAheadText}, Span::kLinked,
        false, true},
+      // A step holds the picture shown: nothing is asked of the recorder.
+      {". playing: pauses on the next picture, nothing sent", S::kStepForward, {}, Span::kLinked, true},
+      {"Play after a step: one go-ahead", S::kResume, {RequestLogCutter::kGoAheadText}, Span::kLinked, false, true},
       // The speed is the client's pacing alone: only the go-aheads come faster.
       {"] playing: 2x, nothing sent", S::kFaster, {}, Span::kLinked, true},
       {"slider released, playing at 2x", S::kSliderAtHalf, searchAt, Span::kLinked, true},

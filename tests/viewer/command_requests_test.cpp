@@ -88,6 +88,10 @@ TEST_F(CommandRequestsTest, EachCommandSendsExactlyItsRequests) {
         WaitForStillPicture();
         Click(control::kPlay);
         break;
+      case CommandStep::kStepForward:
+        QTest::keyClick(&view(), Qt::Key_Period);
+        ASSERT_EQ(view().control().state(), ControlState::kPaused);
+        break;
       case CommandStep::kFaster:
         QTest::keyClick(&view(), Qt::Key_BracketRight);
         ASSERT_EQ(view().control().speedEighths(), 16u);

@@ -1,0 +1,166 @@
+// Single-picture steps against the simulator, read by the picture markers the frames carry:
+// forward and back inside a group come from the decoder and the kept pictures without a
+// request; back from a group's first picture plays the group before and shows its last
+// picture, and the next step forward is the group stepped back from.
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+#include "media/frame_presenter.h"
+#include "session/session.h"
+#include "tests/support/command_table.h"
+#include "tests/support/frame_marker.h"
+#include "tests/support/headless_viewer.h"
+#include "tests/support/presented_log.h"
+#include "tests/support/request_log.h"
+#include "tests/tools/support/running_recorder.h"
+#include "tools/headless/event_pump.h"
+#include "ui/status_texts.h"
+#include "wire/calendar.h"
+#include "wire/packed_date_time.h"
+
+namespace orvix::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Notes the marker of every picture presented.
+class MarkerPresenter : public FramePresenter {
+ public:
+  void Present(const ComposedFrame& frame, const DateTimeRecord&) override {
+    if (const auto marker = UpperLeftMarker(frame)) log.Add(*marker);
+  }
+  PresentedLog<recorder::MarkerPayload> log;
+};
+
+class PictureSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorder::RecorderOptions o = TestOptions();
+    o.gopFrames = 30;
+    o.recordingDays = 1;
+    o.logFile = dir_.filePath("requests.jsonl").toStdString();
+    recorder_ = std::make_unique<RunningRecorder>(o);
+    ASSERT_TRUE(recorder_->listening());
+    Session::Options s;
+    s.presenter = &presenter_;
+    s.pauses.searchEntry = milliseconds(100);
+    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s, milliseconds(200));
+    log_ = std::make_unique<RequestLogCutter>(dir_.filePath("requests.jsonl"), viewer_->session);
+  }
+
+  RecorderControl& control() { return viewer_->control; }
+  bool StateBecomes(ControlState state) {
+    return PumpUntil([&] { return control().state() == state && !control().IsBusy(); }, milliseconds(10000));
+  }
+  // The marker shown last once no picture has come for a while.
+  recorder::MarkerPayload StillPicture() {
+    size_t count = presenter_.log.Size();
+    auto since = std::chrono::steady_clock::now();
+    PumpUntil(
+        [&] {
+          if (presenter_.log.Size() != count) count = presenter_.log.Size(), since = std::chrono::steady_clock::now();
+          return std::chrono::steady_clock::now() - since > milliseconds(400);
+        },
+        milliseconds(15000));
+    const auto all = presenter_.log.All();
+    return all.empty() ? recorder::MarkerPayload{} : all.back();
+  }
+  // The requests a step sends, go-aheads aside, and the picture it leaves shown.
+  std::pair<RequestLogCutter::Texts, recorder::MarkerPayload> StepBy(int pictures) {
+    recorder::MarkerPayload shown;
+    RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+      control().Step(pictures);
+      shown = StillPicture();
+    });
+    std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+    return {sent, shown};
+  }
+  static PackedMoment MomentOf(uint32_t seconds) {
+    PackedMoment m;
+    PackDateTime(RecordFromSeconds(seconds), m.date, m.time);
+    return m;
+  }
+
+  QTemporaryDir dir_;
+  MarkerPresenter presenter_;
+  std::unique_ptr<RunningRecorder> recorder_;
+  std::unique_ptr<HeadlessViewer> viewer_;
+  std::unique_ptr<RequestLogCutter> log_;
+};
+
+TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
+  viewer_->Connect();
+  ASSERT_TRUE(StateBecomes(ControlState::kLive));
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  DateTimeRecord firstRecord{};
+  UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
+  const auto first = static_cast<uint32_t>(SecondsFromRecord(firstRecord));
+  const PackedMoment middle = MomentOf(first + 3600);
+  control().PlayFrom(middle.date, middle.time, 0);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= 45; }, milliseconds(10000)));
+
+  // Inside the group: a step while playing pauses; then one picture at a time, both ways.
+  auto [sent, a] = StepBy(1);
+  EXPECT_EQ(control().state(), ControlState::kPaused);
+  EXPECT_TRUE(sent.empty());
+  const auto keptBefore = viewer_->decode.Totals().keptShown;
+  struct Expected {
+    int step;
+    int frameFromA;
+  } walk[] = {{1, 1}, {-1, 0}, {-1, -1}, {1, 0}, {1, 1}, {1, 2}};
+  for (const Expected& e : walk) {
+    const auto [stepSent, shown] = StepBy(e.step);
+    EXPECT_TRUE(stepSent.empty()) << "a step inside the group asks the recorder nothing";
+    EXPECT_EQ(shown.frame, a.frame + e.frameFromA) << "step " << e.step << " to " << e.frameFromA;
+    EXPECT_EQ(shown.seconds, a.seconds);
+  }
+  EXPECT_EQ(viewer_->decode.Totals().keptShown - keptBefore, 4u) << "two back, two forward again from the kept";
+
+  // A paused jump lands on its group's first picture; back from it, the group before.
+  control().JumpFrom(MomentOf(a.seconds), -5);
+  ASSERT_TRUE(StateBecomes(ControlState::kPaused));
+  const recorder::MarkerPayload groupStart = StillPicture();
+  EXPECT_EQ(groupStart.seconds, a.seconds - 5);
+  const PackedMoment before = MomentOf(groupStart.seconds - 1);
+  auto [backSent, last] = StepBy(-1);
+  const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+  EXPECT_EQ(backSent, (RequestLogCutter::Texts{"REQ_PLAY_STOP", "REQ_SEARCH_TIME at=" + AtText(before.date, before.time),
+                                               "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=0"}));
+  EXPECT_EQ(last.seconds, groupStart.seconds - 1);
+  EXPECT_EQ(control().state(), ControlState::kPaused);
+  // The last picture of the group before: one back is the one before it, and two forward is
+  // the first picture of the group stepped back from, queued behind it.
+  EXPECT_EQ(StepBy(-1).second.frame, last.frame - 1);
+  EXPECT_EQ(StepBy(1).second.frame, last.frame);
+  const auto [forwardSent, next] = StepBy(1);
+  EXPECT_TRUE(forwardSent.empty());
+  EXPECT_EQ(next.frame, last.frame + 1);
+  EXPECT_EQ(next.seconds, groupStart.seconds);
+
+  // At the recording's first group there is nothing before.
+  control().JumpFrom(MomentOf(first + 2), -60);
+  ASSERT_TRUE(StateBecomes(ControlState::kPaused));
+  ASSERT_EQ(StillPicture().seconds, first);
+  viewer_->outcomes.ClearRecords();
+  const auto [edgeSent, edge] = StepBy(-1);
+  EXPECT_TRUE(edgeSent.empty());
+  EXPECT_EQ(edge.seconds, first);
+  EXPECT_EQ(viewer_->outcomes.StatusHistory(), std::vector<std::string>{status::kRecordingStart});
+
+  // Play goes on from the picture shown.
+  control().Play();
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  const size_t shownBefore = presenter_.log.Size();
+  ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= shownBefore + 10; }, milliseconds(5000)));
+  control().Disconnect();
+}
+
+}  // namespace
+}  // namespace orvix::test
