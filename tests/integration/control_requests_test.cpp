@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "tests/support/command_table.h"
 #include "tests/support/headless_viewer.h"
+#include "tests/support/logged_recorder_test.h"
 #include "tests/tools/support/running_recorder.h"
 #include "ui/status_texts.h"
 #include "wire/calendar.h"
@@ -20,32 +21,20 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class ControlRequests : public ::testing::Test {
+class ControlRequests : public LoggedRecorderTest {
  protected:
   void SetUp() override {
     recorder::RecorderOptions o = TestOptions();
     o.channels = 16;
     o.recordingDays = 1;
-    o.logFile = dir_.filePath("requests.jsonl").toStdString();
-    recorder_ = std::make_unique<RunningRecorder>(o);
-    ASSERT_TRUE(recorder_->listening());
     Session::Options s;
-    s.pauses.searchEntry = milliseconds(100);
     s.pauses.exit = milliseconds(0);
-    // The reset's first pause as the viewer has it: a socket closed at once with pictures
-    // still unread is reset, and a slow recorder (under the sanitizers) could lose the last
-    // stop request the rows expect.
-    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s, milliseconds(200));
-    log_ = std::make_unique<RequestLogCutter>(dir_.filePath("requests.jsonl"), viewer_->session);
+    StartRecorderAndViewer(o, s);
   }
 
-  RecorderControl& control() { return viewer_->control; }
   bool Pictures(uint64_t n) {
     const uint64_t from = viewer_->decode.Totals().pictures;
     return PumpUntil([&] { return viewer_->decode.Totals().pictures >= from + n; }, milliseconds(10000));
-  }
-  bool StateBecomes(ControlState state) {
-    return PumpUntil([&] { return control().state() == state && !control().IsBusy(); }, milliseconds(10000));
   }
   void ConnectAndWatch() {
     viewer_->Connect();
@@ -64,11 +53,6 @@ class ControlRequests : public ::testing::Test {
         },
         milliseconds(15000));
   }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<RunningRecorder> recorder_;
-  std::unique_ptr<HeadlessViewer> viewer_;
-  std::unique_ptr<RequestLogCutter> log_;
 };
 
 TEST_F(ControlRequests, TheCommandTableWithoutAWindow) {

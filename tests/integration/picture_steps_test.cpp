@@ -14,6 +14,7 @@
 #include "tests/support/command_table.h"
 #include "tests/support/frame_marker.h"
 #include "tests/support/headless_viewer.h"
+#include "tests/support/logged_recorder_test.h"
 #include "tests/support/presented_log.h"
 #include "tests/support/request_log.h"
 #include "tests/tools/support/running_recorder.h"
@@ -36,26 +37,19 @@ class MarkerPresenter : public FramePresenter {
   PresentedLog<recorder::MarkerPayload> log;
 };
 
-class PictureSteps : public ::testing::Test {
+class PictureSteps : public LoggedRecorderTest {
  protected:
   void SetUp() override {
     recorder::RecorderOptions o = TestOptions();
     o.gopFrames = 30;
     o.recordingDays = 1;
-    o.logFile = dir_.filePath("requests.jsonl").toStdString();
-    recorder_ = std::make_unique<RunningRecorder>(o);
-    ASSERT_TRUE(recorder_->listening());
     Session::Options s;
     s.presenter = &presenter_;
-    s.pauses.searchEntry = milliseconds(100);
-    viewer_ = std::make_unique<HeadlessViewer>(recorder_->port(), s, milliseconds(200));
-    log_ = std::make_unique<RequestLogCutter>(dir_.filePath("requests.jsonl"), viewer_->session);
+    StartRecorderAndViewer(o, s);
   }
+  // The decode thread presents until the viewer is gone; the presenter is this fixture's.
+  void TearDown() override { viewer_.reset(); }
 
-  RecorderControl& control() { return viewer_->control; }
-  bool StateBecomes(ControlState state) {
-    return PumpUntil([&] { return control().state() == state && !control().IsBusy(); }, milliseconds(10000));
-  }
   // The marker shown last once no picture has come for a while.
   recorder::MarkerPayload StillPicture() {
     size_t count = presenter_.log.Size();
@@ -85,11 +79,7 @@ class PictureSteps : public ::testing::Test {
     return m;
   }
 
-  QTemporaryDir dir_;
   MarkerPresenter presenter_;
-  std::unique_ptr<RunningRecorder> recorder_;
-  std::unique_ptr<HeadlessViewer> viewer_;
-  std::unique_ptr<RequestLogCutter> log_;
 };
 
 TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
