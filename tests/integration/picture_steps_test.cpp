@@ -50,8 +50,10 @@ class PictureSteps : public LoggedRecorderTest {
   // The decode thread presents until the viewer is gone; the presenter is this fixture's.
   void TearDown() override { viewer_.reset(); }
 
-  // The marker shown last once no picture has come for a while.
-  recorder::MarkerPayload StillPicture() {
+  // The marker shown last once a picture has come after the `shownBefore`-th (a search and a
+  // landing may take a while) and none for a while after it.
+  recorder::MarkerPayload StillPictureAfter(size_t shownBefore) {
+    PumpUntil([&] { return presenter_.log.Size() > shownBefore; }, milliseconds(15000));
     size_t count = presenter_.log.Size();
     auto since = std::chrono::steady_clock::now();
     PumpUntil(
@@ -64,11 +66,12 @@ class PictureSteps : public LoggedRecorderTest {
     return all.empty() ? recorder::MarkerPayload{} : all.back();
   }
   // The requests a step sends, go-aheads aside, and the picture it leaves shown.
-  std::pair<RequestLogCutter::Texts, recorder::MarkerPayload> StepBy(int pictures) {
+  std::pair<RequestLogCutter::Texts, recorder::MarkerPayload> StepBy(int pictures, bool showsOne = true) {
     recorder::MarkerPayload shown;
     RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+      const size_t before = presenter_.log.Size();
       control().Step(pictures);
-      shown = StillPicture();
+      shown = StillPictureAfter(showsOne ? before : 0);
     });
     std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
     return {sent, shown};
@@ -114,9 +117,10 @@ TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
   EXPECT_EQ(viewer_->decode.Totals().keptShown - keptBefore, 4u) << "two back, two forward again from the kept";
 
   // A paused jump lands on its group's first picture; back from it, the group before.
+  size_t shown = presenter_.log.Size();
   control().JumpFrom(MomentOf(a.seconds), -5);
   ASSERT_TRUE(StateBecomes(ControlState::kPaused));
-  const recorder::MarkerPayload groupStart = StillPicture();
+  const recorder::MarkerPayload groupStart = StillPictureAfter(shown);
   EXPECT_EQ(groupStart.seconds, a.seconds - 5);
   const PackedMoment before = MomentOf(groupStart.seconds - 1);
   auto [backSent, last] = StepBy(-1);
@@ -135,11 +139,12 @@ TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
   EXPECT_EQ(next.seconds, groupStart.seconds);
 
   // At the recording's first group there is nothing before.
+  shown = presenter_.log.Size();
   control().JumpFrom(MomentOf(first + 2), -60);
   ASSERT_TRUE(StateBecomes(ControlState::kPaused));
-  ASSERT_EQ(StillPicture().seconds, first);
+  ASSERT_EQ(StillPictureAfter(shown).seconds, first);
   viewer_->outcomes.ClearRecords();
-  const auto [edgeSent, edge] = StepBy(-1);
+  const auto [edgeSent, edge] = StepBy(-1, false);
   EXPECT_TRUE(edgeSent.empty());
   EXPECT_EQ(edge.seconds, first);
   EXPECT_EQ(viewer_->outcomes.StatusHistory(), std::vector<std::string>{status::kRecordingStart});
