@@ -51,6 +51,7 @@ void DecodeThread::Start() {
   ReleaseHold();
   kept_.Restart();
   heldLength_ = 0;
+  reverseDue_.reset();
   running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
@@ -88,7 +89,18 @@ void DecodeThread::EndStepBack() {
   event_.Set();
 }
 
+void DecodeThread::SetReverse(bool on) {
+  if (on) {
+    stepsAsked_ = 0;
+    reverseRestart_ = true;
+    holding_ = true;
+  }
+  reverse_ = on;
+  event_.Set();
+}
+
 void DecodeThread::ReleaseHold() {
+  reverse_ = false;
   holding_ = false;
   stepsAsked_ = 0;
   stepBackAsked_ = false;
@@ -129,6 +141,7 @@ void DecodeThread::Run() {
       if (!ServeHold()) event_.WaitFor(kWaitSlice);
       continue;
     }
+    if (ReplayKept()) continue;
     uint32_t length = 0;
     if (NextRecord(length)) {
       DecodeRecord(recordBuffer_.get(), length);
@@ -151,9 +164,29 @@ bool DecodeThread::NextRecord(uint32_t& length) {
   return popped;
 }
 
+bool DecodeThread::ReplayKept() {
+  // After steps or reverse play the pictures of the group after the one shown are kept, and
+  // the records waiting come after them: they are shown first, at the stamps' pace.
+  if (!decodes_ || shownIndex_ + 1 >= kept_.Count()) return false;
+  const float speed = static_cast<float>(std::max<uint32_t>(PlaybackSpeed(), 1)) / 8.0f;
+  if (paced_.load(std::memory_order_relaxed)) {
+    PaceWait(static_cast<uint32_t>(KeptIntervalMs(shownIndex_) / speed),
+             [this] { return Running() && !holding_.load(); });
+    if (holding_.load()) return true;
+  }
+  ShowKept(shownIndex_ + 1);
+  if (shownIndex_ + 1 == kept_.Count()) {
+    // Caught up: the pacing of the records after it goes on from this picture.
+    pacer_.KeyFrame(kept_.At(shownIndex_).timeStamp);
+    pacer_.Measure(FramePacer::Clock::now());
+  }
+  return true;
+}
+
 bool DecodeThread::ServeHold() {
   if (landBefore_.load() >= 0) return ServeLanding();
   if (stepBackAsked_.load()) return false;
+  if (reverse_.load()) return ServeReverse();
   const int asked = stepsAsked_.load();
   if (asked < 0) {
     if (kept_.Count() == 0) {  // nothing of the group shown yet to step back from
@@ -165,8 +198,7 @@ bool DecodeThread::ServeHold() {
       ShowKept(shownIndex_ - 1);
       return true;
     }
-    stepBackAsked_ = true;
-    if (stepBackReporter_) stepBackReporter_(kept_.At(0).streamTime);
+    ReportStepBack(StepBackNeed::kGroupBefore, kept_.At(0).streamTime);
     return false;
   }
   if (asked == 0) return false;
@@ -195,7 +227,9 @@ bool DecodeThread::ServeLanding() {
       ShowKept(kept_.Count() - 1);
     } else {
       // The recorder has no group before it: the step ends on this group's first picture.
+      reverse_ = false;
       DecodeRecord(recordBuffer_.get(), length);
+      if (stepBackReporter_) stepBackReporter_(StepBackNeed::kNothingBefore, streamTime_);
     }
     return true;
   }
@@ -203,6 +237,49 @@ bool DecodeThread::ServeLanding() {
   quiet_ = true;
   DecodeRecord(recordBuffer_.get(), length);
   quiet_ = false;
+  return true;
+}
+
+void DecodeThread::ReportStepBack(StepBackNeed need, const DateTimeRecord& groupStart) {
+  stepBackAsked_ = need == StepBackNeed::kGroupBefore;
+  if (stepBackReporter_) stepBackReporter_(need, groupStart);
+}
+
+float DecodeThread::KeptIntervalMs(size_t index) const {
+  const uint32_t ticks = kept_.At(index + 1).timeStamp - kept_.At(index).timeStamp;
+  // Stamps that do not step forward by up to a second say nothing of the pace.
+  if (ticks == 0 || ticks > FramePacer::kLongestStepTicks) {
+    return state_.frameTicks.load() == kFrameTicksPal ? FramePacer::kPalFrameMs : FramePacer::kNtscFrameMs;
+  }
+  return static_cast<float>(ticks) / FramePacer::kTicksPerMs;
+}
+
+bool DecodeThread::ServeReverse() {
+  if (kept_.Count() == 0) return false;  // nothing shown yet to go back from
+  const auto now = FramePacer::Clock::now();
+  if (reverseRestart_.exchange(false) || !reverseDue_) reverseDue_ = now;
+  if (now < *reverseDue_) {
+    const float waitMs = FramePacer::ElapsedMs(now, *reverseDue_);
+    PaceWait(static_cast<uint32_t>(waitMs) + 1, [this] { return Running() && reverse_.load() && holding_.load(); });
+    return true;
+  }
+  if (shownIndex_ == 0) {
+    ReportStepBack(StepBackNeed::kGroupBefore, kept_.At(0).streamTime);
+    return false;
+  }
+  const float speed = static_cast<float>(std::max<uint32_t>(state_.speedEighths.load(), 1)) / 8.0f;
+  const auto interval = [&](size_t index) {
+    return std::chrono::duration_cast<FramePacer::Clock::duration>(
+        std::chrono::duration<float, std::milli>(KeptIntervalMs(index) / speed));
+  };
+  size_t next = shownIndex_ - 1;
+  *reverseDue_ += interval(next);
+  // Behind by more than a picture (a wait for the group before): pictures are passed over.
+  while (next > 0 && *reverseDue_ + interval(next - 1) < now) {
+    --next;
+    *reverseDue_ += interval(next);
+  }
+  ShowKept(next);
   return true;
 }
 

@@ -55,6 +55,12 @@ namespace orvix {
 // or a picture is larger than the display's frame.
 enum class DecodeProblem { kNoDecoder, kPictureTooLarge };
 
+// What a step back at a group's first picture asks of the decode thread's owner.
+enum class StepBackNeed {
+  kGroupBefore,    // the recorder's group before: answer with LandBefore or EndStepBack
+  kNothingBefore,  // the recorder played no earlier group: its first picture stays shown
+};
+
 class DecodeThread : public DecodeWorker {
  public:
   static constexpr size_t kRecordBufferSize = 1048576;
@@ -91,10 +97,10 @@ class DecodeThread : public DecodeWorker {
   void SetProblemReporter(std::function<void(DecodeProblem)> report) { report_ = std::move(report); }
   // Where decode times and arrival-to-screen delays are added up; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
-  // Told, on this thread, when a step back is asked at the first kept picture of a group:
-  // `groupStart` is that group's stream time (recorder time). Answer with LandBefore once the
-  // recorder plays the group before, or with EndStepBack when there is none.
-  void SetStepBackReporter(std::function<void(const DateTimeRecord& groupStart)> report) {
+  // Told, on this thread, when a step back is asked at the first kept picture of a group
+  // (`groupStart` is that group's stream time, recorder time), and when a landing found
+  // nothing before it.
+  void SetStepBackReporter(std::function<void(StepBackNeed need, const DateTimeRecord& groupStart)> report) {
     stepBackReporter_ = std::move(report);
   }
 
@@ -108,8 +114,14 @@ class DecodeThread : public DecodeWorker {
   void LandBefore(const DateTimeRecord& groupStart);
   // No group before (the recording's start): the step back is over where it is.
   void EndStepBack();
-  // Played on: the hold, steps and any landing end.
+  // Played on: the hold, steps, reverse play and any landing end.
   void ReleaseHold();
+  // Reverse play: held, the kept pictures are shown last to first at the stamps' pace divided
+  // by the speed, and at a group's first picture the group before is asked for as a step back
+  // asks for it. Pictures late by more than their interval are passed over, so the shown time
+  // keeps running back at the speed through the waits for the groups before. Off: held on
+  // the picture shown.
+  void SetReverse(bool on);
   bool Holding() const { return holding_.load(); }
 
   // Off: pictures are decoded as fast as the records come, with no wait for their time stamps
@@ -148,6 +160,12 @@ class DecodeThread : public DecodeWorker {
   bool ServeHold();
   bool ServeLanding();
   void ShowKept(size_t index);
+  bool ServeReverse();
+  // Played on from a kept picture: shows the next kept one; false when none is left.
+  bool ReplayKept();
+  // Milliseconds between kept pictures `index` and `index + 1` at real time.
+  float KeptIntervalMs(size_t index) const;
+  void ReportStepBack(StepBackNeed need, const DateTimeRecord& groupStart);
   void Report(DecodeProblem problem);
   // The speed the pictures are paced at, in eighths of real time.
   uint32_t PlaybackSpeed() const;
@@ -184,7 +202,8 @@ class DecodeThread : public DecodeWorker {
   bool quiet_ = false;          // pictures are kept, not shown (a landing)
   uint32_t heldLength_ = 0;     // a record a landing held back, in recordBuffer_
   uint64_t heldSequence_ = 0;   // the queue's count of records taken when it was popped
-  std::function<void(const DateTimeRecord&)> stepBackReporter_;
+  std::function<void(StepBackNeed, const DateTimeRecord&)> stepBackReporter_;
+  std::optional<FramePacer::Clock::time_point> reverseDue_;  // when the next picture back is due
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 
@@ -196,6 +215,8 @@ class DecodeThread : public DecodeWorker {
   std::atomic<bool> stepBackAsked_{false};   // told the owner; waiting for LandBefore or EndStepBack
   std::atomic<int64_t> landBefore_{-1};      // seconds of the group a landing stops at, or -1
   std::atomic<bool> landingKeyFrame_{false};  // the landing has decoded its group's key frame
+  std::atomic<bool> reverse_{false};
+  std::atomic<bool> reverseRestart_{false};   // reverse play (re)started: the next picture is due at once
   std::thread thread_;
   std::atomic<uint64_t> records_{0}, keyFrames_{0}, bytes_{0}, pictures_{0}, audioRecords_{0}, goAheads_{0},
       skippedRecords_{0}, keptShown_{0};

@@ -86,7 +86,7 @@ std::string DescribeOutcome(const ControlOutcome& outcome) {
           [&](const outcome::PicturesDue& o) { s << "PicturesDue " << (o.due ? "yes" : "no"); },
           [&](const outcome::SearchProgress& o) { s << "SearchProgress " << o.tick; },
           [&](const outcome::SearchProgressStopped&) { s << "SearchProgressStopped"; },
-          [&](const outcome::SpeedChanged& o) { s << "SpeedChanged " << o.eighths << "/8"; },
+          [&](const outcome::SpeedChanged& o) { s << "SpeedChanged " << o.eighths << "/8" << (o.reverse ? " back" : ""); },
       },
       outcome);
   return s.str();

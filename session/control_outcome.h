@@ -75,6 +75,7 @@ struct PlaybackPaused {};
 // The playback speed changed, in eighths of real time (8: real time again).
 struct SpeedChanged {
   uint32_t eighths = 8;
+  bool reverse = false;  // playing backward
 };
 // The socket connected and the login is on its way; no second Connect until the link ends.
 struct LinkUp {};

@@ -163,6 +163,10 @@ void RecorderControl::StartReset() {
   SetState(ControlState::kResetting);
   DropPlayWhenFound();
   landing_.reset();
+  replayFrom_.reset();
+  fetchBefore_.reset();
+  staleAnswers_ = 0;  // the link's answers end with it
+  SetReverse(false);
   decoder_.ReleaseHold();
   searchWaiting_ = false;
   if (keepAliveRunning_) {
@@ -233,6 +237,10 @@ void RecorderControl::EnterSearch() {
 void RecorderControl::SearchMoment(uint32_t date, uint32_t time, Progress progress) {
   DropPlayWhenFound();
   landing_.reset();
+  replayFrom_.reset();
+  SetReverse(false);
+  // The answer to a search for the group before is still to come, and comes first.
+  if (std::exchange(fetchBefore_, std::nullopt)) ++staleAnswers_;
   PicturesDue(false);
   Send(BuildEmptyRequest(REQ_PLAY_STOP));
   if (progress == Progress::kShown) StartProgress();
@@ -265,7 +273,7 @@ void RecorderControl::StartJump(PackedMoment from, int seconds, bool landPaused)
   const std::optional<JumpLanding> landing = JumpTarget(from, seconds, range_);
   if (!landing) return;
   PlayFrom(landing->moment.date, landing->moment.time, channelGroup_);
-  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0, std::nullopt};
+  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0};
 }
 
 bool RecorderControl::CanJump() const {
@@ -280,6 +288,18 @@ void RecorderControl::DropPlayWhenFound() {
 
 void RecorderControl::Play() {
   DropPlayWhenFound();
+  if (replayFrom_) {
+    const PackedMoment from = *std::exchange(replayFrom_, std::nullopt);
+    PlayFrom(from.date, from.time, channelGroup_);
+    return;
+  }
+  if (reverse_) {
+    decoder_.SetReverse(true);
+    Tell(outcome::PlaybackStarted{});
+    stream_.playbackRunning = true;
+    SetState(ControlState::kPlaying);
+    return;
+  }
   decoder_.ReleaseHold();
   StartPlaying();
 }
@@ -297,6 +317,7 @@ void RecorderControl::StartPlaying() {
 
 void RecorderControl::Pause() {
   DropPlayWhenFound();
+  if (reverse_) decoder_.SetReverse(false);  // held on the picture shown
   stream_.playbackRunning = false;
   Tell(outcome::PlaybackPaused{});
   PicturesDue(false);
@@ -309,19 +330,67 @@ void RecorderControl::Step(int pictures) {
   decoder_.Step(pictures);
 }
 
-void RecorderControl::OnStepBackAcross(const DateTimeRecord& groupStart) {
+void RecorderControl::OnStepBack(StepBackNeed need, const DateTimeRecord& groupStart) {
+  const bool reversing = state_ == ControlState::kPlaying && reverse_;
   // Played on or left meanwhile: the step is over.
-  if (state_ != ControlState::kPaused) return decoder_.EndStepBack();
+  if (state_ != ControlState::kPaused && !reversing) return decoder_.EndStepBack();
+  if (need == StepBackNeed::kNothingBefore) {
+    if (reversing) Pause();
+    return;
+  }
   PackedMoment start;
   PackDateTime(groupStart, start.date, start.time);
   const std::optional<JumpLanding> before = JumpTarget(start, -1, range_);
   if (!before || before->edge) {
     decoder_.EndStepBack();
+    if (reversing) Pause();
     TellStatus(StatusWord::kRecordingStart);
     return;
   }
-  PlayFrom(before->moment.date, before->moment.time, channelGroup_);
-  jump_ = PendingJump{before->moment, true, std::nullopt, 0, groupStart};
+  FetchGroupBefore(before->moment, groupStart);
+}
+
+void RecorderControl::FetchGroupBefore(PackedMoment moment, const DateTimeRecord& groupStart) {
+  if (fetchBefore_) ++staleAnswers_;
+  Send(BuildEmptyRequest(REQ_PLAY_STOP));
+  Send(BuildSearchTimeRequest(moment.date, moment.time));
+  searchWaiting_ = true;
+  fetchBefore_ = groupStart;
+}
+
+void RecorderControl::EndRefusedFetch() {
+  searchWaiting_ = false;
+  const DateTimeRecord groupStart = *std::exchange(fetchBefore_, std::nullopt);
+  decoder_.EndStepBack();
+  if (state_ == ControlState::kPlaying && reverse_) Pause();
+  PackedMoment shown;
+  PackDateTime(groupStart, shown.date, shown.time);
+  replayFrom_ = shown;
+  qCInfo(lcSession) << "control: the recorder has nothing before the group shown; it stays shown";
+}
+
+void RecorderControl::PlayReverse() {
+  if (!CanStep()) return;
+  if (state_ == ControlState::kPlaying && !reverse_) Pause();
+  ApplySpeed(kNormalSpeedEighths);
+  SetReverse(true);
+  Play();
+}
+
+void RecorderControl::SetReverse(bool on) {
+  if (reverse_ == on) return;
+  reverse_ = on;
+  if (!on) decoder_.SetReverse(false);
+  Tell(outcome::SpeedChanged{speedEighths(), reverse_});
+}
+
+void RecorderControl::ForwardRealTime() {
+  if (!CanChangeSpeed()) return;
+  if (reverse_) {
+    SetReverse(false);
+    if (state_ == ControlState::kPlaying) Play();
+  }
+  ApplySpeed(kNormalSpeedEighths);
 }
 
 bool RecorderControl::CanChangeSpeed() const {
@@ -337,6 +406,8 @@ bool RecorderControl::CanChangeSpeed() const {
 
 void RecorderControl::SetSpeed(uint32_t eighths) {
   if (!CanChangeSpeed() || !IsLadderSpeed(eighths)) return;
+  // Backward, real time or twice it.
+  if (reverse_) eighths = std::clamp(eighths, kNormalSpeedEighths, 2 * kNormalSpeedEighths);
   ApplySpeed(eighths);
 }
 
@@ -350,7 +421,7 @@ void RecorderControl::ApplySpeed(uint32_t eighths) {
   // The sound already queued would go on for half a second at the old speed.
   if (before == kNormalSpeedEighths) audio_.Reset();
   qCDebug(lcSession) << "control: speed" << before << "->" << eighths << "eighths";
-  Tell(outcome::SpeedChanged{eighths});
+  Tell(outcome::SpeedChanged{eighths, reverse_});
 }
 
 void RecorderControl::ReturnToLive() {
@@ -358,6 +429,9 @@ void RecorderControl::ReturnToLive() {
   // live then): its progress stops too, or its ticks would keep writing over live video.
   DropPlayWhenFound();
   landing_.reset();
+  replayFrom_.reset();
+  SetReverse(false);
+  if (std::exchange(fetchBefore_, std::nullopt)) ++staleAnswers_;
   decoder_.ReleaseHold();
   searchWaiting_ = false;
   StopProgress();
@@ -430,6 +504,57 @@ void RecorderControl::OnDecodeProblem(DecodeProblem problem) {
   TellStatus(problem == DecodeProblem::kNoDecoder ? StatusWord::kNoDecoder : StatusWord::kPictureTooLarge);
 }
 
+void RecorderControl::OnSearchFound(const link_event::SearchFound& e) {
+  if (staleAnswers_ > 0) {
+    --staleAnswers_;  // for a search for the group before, given up since
+    return;
+  }
+  if (fetchBefore_) {
+    // The group before the one shown: played and decoded without being shown, then its last
+    // picture shown. Nothing is told: the operator only sees the picture.
+    const DateTimeRecord groupStart = *std::exchange(fetchBefore_, std::nullopt);
+    searchWaiting_ = false;
+    found_ = e.found;
+    records_.DropThrough(e.recordsBefore);
+    // Played forward meanwhile: from the group found, as any play goes.
+    const bool stillBack = state_ == ControlState::kPaused || (state_ == ControlState::kPlaying && reverse_);
+    if (stillBack) decoder_.LandBefore(groupStart);
+    else decoder_.ReleaseHold();
+    Send(BuildPlayStartRequest(found_, static_cast<int>(channelGroup_)));
+    return;
+  }
+  if (jump_ && jump_->queuedSeconds != 0) {
+    // More jumps came while this one searched: its landing is passed over quietly.
+    searchWaiting_ = false;
+    const PendingJump answered = *jump_;
+    StartJump(answered.target, answered.queuedSeconds, answered.landPaused);
+    return;
+  }
+  const std::optional<PendingJump> jump = std::exchange(jump_, std::nullopt);
+  found_ = e.found;
+  searchPositionReady_ = true;
+  searchWaiting_ = false;
+  Tell(outcome::SearchFound{e.found});
+  StopProgress();
+  TellStatus(StatusWord::kSuccess);
+  if (jump && jump->edge) TellStatus(*jump->edge);
+  SetState(ControlState::kFound);
+  if (playGroupWhenFound_) {
+    channelGroup_ = *std::exchange(playGroupWhenFound_, std::nullopt);
+    if (jump) {
+      // What is still queued of the stream jumped away from is not shown: keys
+      // pressed again and again would otherwise queue a group of each landing.
+      records_.DropThrough(e.recordsBefore);
+      landing_ = Landing{jump->target, e.recordsBefore};
+    }
+    // A paused landing shows its first picture.
+    if (jump && jump->landPaused) decoder_.Step(1);
+    else decoder_.ReleaseHold();
+    StartPlaying();
+    if (jump && jump->landPaused) Pause();
+  }
+}
+
 void RecorderControl::OnLinkEvent(const LinkEvent& event) {
   std::visit(
       Overloaded{
@@ -461,44 +586,14 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             if (seeds) searchPosition_ = PackedMoment{e.range.firstDate, e.range.firstTime};
             Tell(outcome::RecordRangeKnown{e.range, seeds});
           },
-          [this](const link_event::SearchFound& e) {
-            if (jump_ && jump_->queuedSeconds != 0) {
-              // More jumps came while this one searched: its landing is passed over quietly.
-              searchWaiting_ = false;
-              const PendingJump answered = *jump_;
-              StartJump(answered.target, answered.queuedSeconds, answered.landPaused);
-              return;
-            }
-            const std::optional<PendingJump> jump = std::exchange(jump_, std::nullopt);
-            found_ = e.found;
-            searchPositionReady_ = true;
-            searchWaiting_ = false;
-            Tell(outcome::SearchFound{e.found});
-            StopProgress();
-            TellStatus(StatusWord::kSuccess);
-            if (jump && jump->edge) TellStatus(*jump->edge);
-            SetState(ControlState::kFound);
-            if (playGroupWhenFound_) {
-              channelGroup_ = *std::exchange(playGroupWhenFound_, std::nullopt);
-              if (jump) {
-                // What is still queued of the stream jumped away from is not shown: keys
-                // pressed again and again would otherwise queue a group of each landing.
-                records_.DropThrough(e.recordsBefore);
-                landing_ = Landing{jump->target, e.recordsBefore};
-              }
-              // A step back shows the found group's last picture, a paused landing its first.
-              if (jump && jump->stepBackFrom) decoder_.LandBefore(*jump->stepBackFrom);
-              else if (jump && jump->landPaused) decoder_.Step(1);
-              else decoder_.ReleaseHold();
-              StartPlaying();
-              if (jump && jump->landPaused) Pause();
-            }
-          },
+          [this](const link_event::SearchFound& e) { OnSearchFound(e); },
           [this](const link_event::PlayRefused&) { TellStatus(StatusWord::kSearchStreamError); },
           [this](const link_event::RecorderError& e) {
             TellStatus(StatusWord::kRecorderError, e.code);
             // An error that arrives while a search waits answers that search.
-            if (searchWaiting_) EndRefusedSearch();
+            if (staleAnswers_ > 0) --staleAnswers_;
+            else if (searchWaiting_ && fetchBefore_) EndRefusedFetch();
+            else if (searchWaiting_) EndRefusedSearch();
             Tell(outcome::RecorderError{e.code});
           },
           [this](const link_event::TitlesKnown& e) { Tell(outcome::Titles{e.group, e.titles}); },

@@ -109,6 +109,8 @@ class RecorderControl {
   void SetSpeed(uint32_t eighths);
   void Faster();
   void Slower();
+  // Forward at real time: out of reverse play too (Backspace).
+  void ForwardRealTime();
   bool CanChangeSpeed() const;
   uint32_t speedEighths() const { return stream_.speedEighths.load(); }
   // Jumps `seconds` back (negative) or forward from `from`, the moment shown (recorder time),
@@ -121,12 +123,18 @@ class RecorderControl {
   bool CanJump() const;
   // Shows the next picture (1) or the one before (-1), playing or paused: playback pauses
   // first. Back inside the group shown needs nothing of the recorder; back from its first
-  // picture searches the second before the group and shows that group's last picture.
+  // picture searches the second before the group, quietly (no status, no progress, the state
+  // stays), and shows that group's last picture.
   void Step(int pictures);
   bool CanStep() const { return state_ == ControlState::kPlaying || state_ == ControlState::kPaused; }
+  // Plays backward from the picture shown at real time; Faster and Slower then choose 1x or
+  // 2x back, Pause and Play hold and go on backward, ForwardRealTime plays forward again. A
+  // search or a jump plays forward.
+  void PlayReverse();
+  bool Reverse() const { return reverse_; }
   // The decode thread was asked a step back at the first picture of the group of `groupStart`
-  // (stream time, recorder time).
-  void OnStepBackAcross(const DateTimeRecord& groupStart);
+  // (stream time, recorder time), or found no group before it.
+  void OnStepBack(StepBackNeed need, const DateTimeRecord& groupStart);
   // Back to live video of group 0.
   void ReturnToLive();
   void SetDebugMode(bool on);
@@ -180,6 +188,12 @@ class RecorderControl {
   void StartJump(PackedMoment from, int seconds, bool landPaused);
   // Play without ending a hold of the decode thread: the landing decides it.
   void StartPlaying();
+  // Reverse play on or off, told with the speed.
+  void SetReverse(bool on);
+  // The search for the group before the one shown, and its play once found.
+  void FetchGroupBefore(PackedMoment moment, const DateTimeRecord& groupStart);
+  void OnSearchFound(const link_event::SearchFound& e);
+  void EndRefusedFetch();
   // Forgets a search's play-when-found and the jump it belongs to.
   void DropPlayWhenFound();
   // The speed set, whatever the state, and told when it changed.
@@ -235,8 +249,6 @@ class RecorderControl {
     bool landPaused = false;         // made while paused: lands paused
     std::optional<StatusWord> edge;  // it stopped at the recording's edge
     int queuedSeconds = 0;           // jumps given since, to go on with from `target`
-    // A step back across a group's start: the group whose last picture before this one lands.
-    std::optional<DateTimeRecord> stepBackFrom;
   };
   std::optional<PendingJump> jump_;
   // Where the last jump landed, until the decode thread reaches what is played from there:
@@ -246,6 +258,13 @@ class RecorderControl {
     uint64_t recordsBefore = 0;
   };
   std::optional<Landing> landing_;
+  // A quiet search for the group before the one shown: the group stepped back from.
+  std::optional<DateTimeRecord> fetchBefore_;
+  // A search refused for the group before: the recorder stopped playing, so Play searches
+  // the group shown again.
+  std::optional<PackedMoment> replayFrom_;
+  bool reverse_ = false;
+  int staleAnswers_ = 0;  // search answers still to come for searches given up since
   std::optional<RecordRange> range_;            // the recording's first and last moments, when known
 };
 

@@ -31,8 +31,8 @@ Session::Session(const Options& options)
   dispatcher_.SetStatistics(&statistics_);
   decoder_.SetStatistics(&statistics_);
   decoder_.SetAudioHandler([this](const uint8_t* payload, uint32_t length) { audio_.HandleRecord(payload, length); });
-  decoder_.SetStepBackReporter([this](const DateTimeRecord& groupStart) {
-    connection_.Post([this, groupStart] { control_.OnStepBackAcross(groupStart); });
+  decoder_.SetStepBackReporter([this](StepBackNeed need, const DateTimeRecord& groupStart) {
+    connection_.Post([this, need, groupStart] { control_.OnStepBack(need, groupStart); });
   });
   decoder_.SetProblemReporter(
       [this](DecodeProblem problem) { connection_.Post([this, problem] { control_.OnDecodeProblem(problem); }); });

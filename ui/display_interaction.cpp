@@ -87,6 +87,8 @@ void DisplayInteraction::UpdateMenu() {
       enabled = enabled && (view_.Control(control::kPlay)->isEnabled() || view_.Control(control::kPause)->isEnabled());
     } else if (s.action == VideoAction::kResetZoom) {
       enabled = view_.display().AnyZoomed();
+    } else if (s.action == VideoAction::kReverse) {
+      enabled = view_.control().CanStep();
     } else if (s.action == VideoAction::kFaster || s.action == VideoAction::kSlower ||
                s.action == VideoAction::kNormalSpeed) {
       enabled = view_.control().CanChangeSpeed();
@@ -141,7 +143,8 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kRecordLive: return view_.exports().ToggleLiveRecording();
     case VideoAction::kFaster: return view_.control().Faster();
     case VideoAction::kSlower: return view_.control().Slower();
-    case VideoAction::kNormalSpeed: return view_.control().SetSpeed(kNormalSpeedEighths);
+    case VideoAction::kNormalSpeed: return view_.control().ForwardRealTime();
+    case VideoAction::kReverse: return view_.control().PlayReverse();
     case VideoAction::kJump:
     case VideoAction::kStep: return;  // carry their amounts: Run gives them
   }

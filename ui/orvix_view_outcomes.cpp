@@ -90,7 +90,7 @@ void OrvixView::OnOutcome(const ControlOutcome& outcome) {
           },
           [this](const outcome::SearchProgressStopped&) { EraseProgress(); },
           [this](const outcome::SpeedChanged& c) {
-            display_.SetSpeedMark(QString::fromStdString(status::SpeedText(c.eighths)));
+            display_.SetSpeedMark(QString::fromStdString(status::SpeedText(c.eighths, c.reverse)));
           },
           [](const auto&) {},
       },

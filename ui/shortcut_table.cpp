@@ -28,7 +28,8 @@ const std::array kShortcuts = {
     Shortcut{Key(Qt::Key_Space), "Space", "Play / Pause", 0, VideoAction::kPlayPause},
     Shortcut{Key(Qt::Key_BracketRight), "]", "Faster", 0, VideoAction::kFaster},
     Shortcut{Key(Qt::Key_BracketLeft), "[", "Slower", 0, VideoAction::kSlower},
-    Shortcut{Key(Qt::Key_Backspace), "Backspace", "Real-time speed", 0, VideoAction::kNormalSpeed},
+    Shortcut{Key(Qt::Key_Backspace), "Backspace", "Forward at real time", 0, VideoAction::kNormalSpeed},
+    Shortcut{Key(Qt::Key_BraceLeft), "{", "Play backward", 0, VideoAction::kReverse},
     Shortcut{Key(Qt::Key_Period), ".", "Next picture", 0, VideoAction::kStep, true, 1},
     Shortcut{Key(Qt::Key_Comma), ",", "Previous picture", 0, VideoAction::kStep, true, -1},
     Shortcut{Key(Qt::Key_Left), "Left", "Back 5 s", 0, VideoAction::kJump, true, -5},
@@ -56,8 +57,10 @@ std::span<const Shortcut> Shortcuts() { return kShortcuts; }
 
 const Shortcut* FindShortcut(const QKeyEvent& key) {
   // The keypad is the same key to the operator; Shift with a letter still names the letter.
-  const Qt::KeyboardModifiers modifiers =
+  Qt::KeyboardModifiers modifiers =
       key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  // A symbol is the symbol however it is typed: "{" takes Shift on some keyboards, not on others.
+  if (key.key() == Qt::Key_BraceLeft) modifiers &= ~Qt::ShiftModifier;
   for (const Shortcut& s : kShortcuts) {
     if (s.keys.key() == key.key() && s.keys.keyboardModifiers() == modifiers) return &s;
   }

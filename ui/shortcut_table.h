@@ -30,7 +30,8 @@ enum class VideoAction {
   kRecordLive,        // the live stream into a video file, started and stopped
   kFaster,            // playback one speed faster
   kSlower,            // playback one speed slower
-  kNormalSpeed,       // playback at real time again
+  kNormalSpeed,       // playback forward at real time again
+  kReverse,           // playback backward at real time
   kJump,              // playback moves `amount` seconds from the moment shown
   kStep,              // `amount` pictures on from the one shown (search mode; pauses playback)
 };

@@ -68,8 +68,13 @@ inline const char* Hint(ConnectProblem problem) {
 }
 
 // The playback speed over the video: "2x" .. "16x", "1/2x" .. "1/8x", and nothing at real
-// time.
-inline std::string SpeedText(uint32_t eighths) {
+// time; backward "-1x" and "-2x".
+inline std::string SpeedText(uint32_t eighths, bool reverse = false) {
+  if (reverse) {
+    std::string text(1, '-');
+    text.append(eighths == kNormalSpeedEighths ? std::string("1x") : SpeedText(eighths));
+    return text;
+  }
   if (eighths == 0 || eighths == kNormalSpeedEighths) return "";
   if (eighths % kNormalSpeedEighths == 0) return std::to_string(eighths / kNormalSpeedEighths) + "x";
   if (kNormalSpeedEighths % eighths == 0) return "1/" + std::to_string(kNormalSpeedEighths / eighths) + "x";

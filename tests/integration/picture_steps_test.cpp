@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "media/frame_presenter.h"
+#include "session/control_outcome.h"
 #include "session/session.h"
 #include "tests/support/command_table.h"
 #include "tests/support/frame_marker.h"
@@ -154,6 +155,69 @@ TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
   ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
   const size_t shownBefore = presenter_.log.Size();
   ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= shownBefore + 10; }, milliseconds(5000)));
+  control().Disconnect();
+}
+
+// Backward at real time: the pictures come last to first, group before group, the shown time
+// runs back about as fast as the wall clock, and Backspace then Play plays forward again.
+TEST_F(PictureSteps, ReversePlayShowsThePicturesLastToFirstGroupBeforeGroup) {
+  viewer_->Connect();
+  ASSERT_TRUE(StateBecomes(ControlState::kLive));
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  DateTimeRecord firstRecord{};
+  UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
+  const PackedMoment middle = MomentOf(static_cast<uint32_t>(SecondsFromRecord(firstRecord)) + 3600);
+  control().PlayFrom(middle.date, middle.time, 0);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= 45; }, milliseconds(10000)));
+
+  const size_t from = presenter_.log.Size();
+  RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+    control().PlayReverse();
+    EXPECT_EQ(control().state(), ControlState::kPlaying);
+    EXPECT_TRUE(control().Reverse());
+    PumpUntil([] { return false; }, milliseconds(3000));
+    control().Pause();
+  });
+  const auto speed = viewer_->outcomes.Last<outcome::SpeedChanged>();
+  ASSERT_TRUE(speed);
+  EXPECT_TRUE(speed->reverse);
+  std::vector<recorder::MarkerPayload> shown = presenter_.log.All();
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(from));
+  ASSERT_GE(shown.size(), 30u);
+  // Each group is decoded once: its pictures come with falling frame numbers, and the frame
+  // numbers rise only where the group before, played anew, begins.
+  int groupsBefore = 0;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_LE(shown[i].seconds, shown[i - 1].seconds) << i;
+    if (shown[i].frame > shown[i - 1].frame) ++groupsBefore;
+  }
+  std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+  ASSERT_EQ(sent.size(), 3u * static_cast<size_t>(groupsBefore));
+  for (size_t i = 0; i < sent.size(); i += 3) {
+    EXPECT_EQ(sent[i], "REQ_PLAY_STOP");
+    EXPECT_EQ(sent[i + 1].rfind("REQ_SEARCH_TIME", 0), 0u) << sent[i + 1];
+    EXPECT_EQ(sent[i + 2].rfind("REQ_PLAY_START", 0), 0u) << sent[i + 2];
+  }
+  const uint32_t back = shown.front().seconds - shown.back().seconds;
+  EXPECT_GE(groupsBefore, 2);
+  EXPECT_GE(back, 2u);
+  EXPECT_LE(back, 4u) << "three seconds of reverse play at real time";
+
+  // Forward again from the picture shown.
+  control().ForwardRealTime();
+  EXPECT_FALSE(control().Reverse());
+  EXPECT_EQ(control().state(), ControlState::kPaused);
+  const recorder::MarkerPayload last = StillPictureAfter(0);
+  const size_t before = presenter_.log.Size();
+  control().Play();
+  ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= before + 20; }, milliseconds(5000)));
+  const std::vector<recorder::MarkerPayload> forward = presenter_.log.All();
+  EXPECT_EQ(forward[before].frame, last.frame + 1) << "on from the picture shown, not from the newest decoded";
+  EXPECT_GE(forward[before].seconds, last.seconds);
+  EXPECT_GT(forward.back().frame, forward[before].frame);
   control().Disconnect();
 }
 
