@@ -74,8 +74,9 @@ void DecodeThread::Step(int pictures) {
   event_.Set();
 }
 
-void DecodeThread::LandBefore(const DateTimeRecord& groupStart) {
+void DecodeThread::LandBefore(const DateTimeRecord& groupStart, bool thenPlay) {
   landingKeyFrame_ = false;
+  playAfterLanding_ = thenPlay;
   landBefore_ = SecondsFromRecord(groupStart);
   holding_ = true;
   event_.Set();
@@ -221,7 +222,13 @@ bool DecodeThread::ServeLanding() {
   if (IsKeyFrameRecord(recordBuffer_.get(), length) && SecondsFromRecord(streamTime_) >= landBefore_.load()) {
     landBefore_ = -1;
     stepBackAsked_ = false;
-    if (landingKeyFrame_ && kept_.Count() > 0) {
+    if (landingKeyFrame_ && kept_.Count() > 0 && playAfterLanding_.load()) {
+      // Played forward meanwhile: on from the group stepped back from, as if never left.
+      heldLength_ = length;
+      shownIndex_ = kept_.Count() - 1;
+      reverse_ = false;
+      holding_ = false;
+    } else if (landingKeyFrame_ && kept_.Count() > 0) {
       // The group stepped back from: its key frame waits for the next step forward.
       heldLength_ = length;
       ShowKept(kept_.Count() - 1);

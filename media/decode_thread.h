@@ -110,8 +110,10 @@ class DecodeThread : public DecodeWorker {
   // The records from the recorder's group before are coming (the queue has dropped what was
   // in front of them): they are decoded without being shown, up to a key frame of
   // `groupStart` or later, and the last picture before it is shown. A group that starts at or
-  // after it is shown from its first picture instead.
-  void LandBefore(const DateTimeRecord& groupStart);
+  // after it is shown from its first picture instead. `thenPlay`: played forward meanwhile;
+  // nothing of the group before is shown and playback goes on from the group of
+  // `groupStart`, the one shown when the step back was asked.
+  void LandBefore(const DateTimeRecord& groupStart, bool thenPlay = false);
   // No group before (the recording's start): the step back is over where it is.
   void EndStepBack();
   // Played on: the hold, steps, reverse play and any landing end.
@@ -215,6 +217,7 @@ class DecodeThread : public DecodeWorker {
   std::atomic<bool> stepBackAsked_{false};   // told the owner; waiting for LandBefore or EndStepBack
   std::atomic<int64_t> landBefore_{-1};      // seconds of the group a landing stops at, or -1
   std::atomic<bool> landingKeyFrame_{false};  // the landing has decoded its group's key frame
+  std::atomic<bool> playAfterLanding_{false};
   std::atomic<bool> reverse_{false};
   std::atomic<bool> reverseRestart_{false};   // reverse play (re)started: the next picture is due at once
   std::thread thread_;

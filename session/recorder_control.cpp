@@ -516,10 +516,10 @@ void RecorderControl::OnSearchFound(const link_event::SearchFound& e) {
     searchWaiting_ = false;
     found_ = e.found;
     records_.DropThrough(e.recordsBefore);
-    // Played forward meanwhile: from the group found, as any play goes.
+    // Played forward meanwhile: the group before is passed over and playback goes on from the
+    // group shown.
     const bool stillBack = state_ == ControlState::kPaused || (state_ == ControlState::kPlaying && reverse_);
-    if (stillBack) decoder_.LandBefore(groupStart);
-    else decoder_.ReleaseHold();
+    decoder_.LandBefore(groupStart, !stillBack);
     Send(BuildPlayStartRequest(found_, static_cast<int>(channelGroup_)));
     return;
   }
