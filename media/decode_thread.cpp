@@ -146,7 +146,7 @@ void DecodeThread::Run() {
     uint32_t length = 0;
     if (NextRecord(length)) {
       DecodeRecord(recordBuffer_.get(), length);
-      if (decodes_ && paced_.load(std::memory_order_relaxed)) PaceWait(pacer_.waitMs(), [this] { return Running(); });
+      if (decodes_ && paced_.load(std::memory_order_relaxed)) PaceWait(pacer_.waitMs(), [this] { return Running() && !holding_.load(); });
       continue;
     }
     event_.WaitFor(kWaitSlice);
@@ -169,11 +169,17 @@ bool DecodeThread::ReplayKept() {
   // After steps or reverse play the pictures of the group after the one shown are kept, and
   // the records waiting come after them: they are shown first, at the stamps' pace.
   if (!decodes_ || shownIndex_ + 1 >= kept_.Count()) return false;
+  // Kept from a stream given up since (a jump or a search answered meanwhile): not shown.
+  const auto givenUp = [this] { return queue_.IsDropped(heldSequence_); };
   const float speed = static_cast<float>(std::max<uint32_t>(PlaybackSpeed(), 1)) / 8.0f;
-  if (paced_.load(std::memory_order_relaxed)) {
+  if (!givenUp() && paced_.load(std::memory_order_relaxed)) {
     PaceWait(static_cast<uint32_t>(KeptIntervalMs(shownIndex_) / speed),
-             [this] { return Running() && !holding_.load(); });
+             [&] { return Running() && !holding_.load() && !givenUp(); });
     if (holding_.load()) return true;
+  }
+  if (givenUp()) {
+    shownIndex_ = kept_.Count() - 1;
+    return false;
   }
   ShowKept(shownIndex_ + 1);
   if (shownIndex_ + 1 == kept_.Count()) {
@@ -411,6 +417,8 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
 }
 
 void DecodeThread::HandlePicture(const DecodedPicture& picture) {
+  // Its stream was given up while it was decoded (a jump answered meanwhile): not shown.
+  if (queue_.IsDropped(heldSequence_)) return;
   // Playback's pictures are kept for steps back; an export's and live video's are not.
   if (state_.streamMode.load() == kStreamSearch && paced_.load(std::memory_order_relaxed)) {
     kept_.Keep(picture, streamTime_, streamStamp_);

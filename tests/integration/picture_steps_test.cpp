@@ -218,6 +218,19 @@ TEST_F(PictureSteps, ReversePlayShowsThePicturesLastToFirstGroupBeforeGroup) {
   EXPECT_EQ(forward[before].frame, last.frame + 1) << "on from the picture shown, not from the newest decoded";
   EXPECT_GE(forward[before].seconds, last.seconds);
   EXPECT_GT(forward.back().frame, forward[before].frame);
+
+  // A jump while the kept pictures are still played on lands without them.
+  control().PlayReverse();
+  PumpUntil([] { return false; }, milliseconds(1500));
+  control().Pause();
+  control().ForwardRealTime();
+  const recorder::MarkerPayload held = StillPictureAfter(0);
+  control().Play();
+  control().JumpFrom(MomentOf(held.seconds), -60);
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  const size_t landed = presenter_.log.Size();
+  ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() > landed; }, milliseconds(5000)));
+  EXPECT_EQ(presenter_.log.All()[landed].seconds, held.seconds - 60);
   control().Disconnect();
 }
 
