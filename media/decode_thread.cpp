@@ -165,6 +165,23 @@ bool DecodeThread::NextRecord(uint32_t& length) {
   return popped;
 }
 
+void DecodeThread::HoldForEvenSpacing() {
+  // Slower than real time the records are taken on schedule, but a key frame decodes several
+  // times longer than the pictures after it and would be shown that much late. Each picture
+  // is shown as long after its record was taken as twice the slowest decode lately: evenly
+  // spaced.
+  if (!paced_.load(std::memory_order_relaxed) || holding_.load() || state_.streamMode.load() != kStreamSearch) return;
+  const auto now = FramePacer::Clock::now();
+  const float tookMs = FramePacer::ElapsedMs(videoStartedAt_, now);
+  // The slowest fades a little with every picture, so one slow decode does not hold the rest;
+  // it is followed at every speed, so a slower one starts with it known.
+  slowestDecodeMs_ = std::max(slowestDecodeMs_ * 0.998f, tookMs);
+  if (PlaybackSpeed() >= kNormalSpeedEighths) return;
+  // Twice the slowest: a key frame decoded while the next group pours in takes longer still.
+  const float holdMs = std::min(2.0f * slowestDecodeMs_ + 1.0f, kMaxEvenSpacingHoldMs) - tookMs;
+  if (holdMs > 0) std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(holdMs));
+}
+
 bool DecodeThread::ReplayKept() {
   // After steps or reverse play the pictures of the group after the one shown are kept, and
   // the records waiting come after them: they are shown first, at the stamps' pace.
@@ -343,6 +360,7 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
 }
 
 void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t timeStamp, bool keyFrame) {
+  videoStartedAt_ = FramePacer::Clock::now();
   uint32_t streamLength = 0;
   pacer_.SetSpeed(PlaybackSpeed());
   if (keyFrame) {
@@ -425,6 +443,7 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
     shownIndex_ = kept_.Count() == 0 ? 0 : kept_.Count() - 1;
   }
   if (quiet_) return;
+  HoldForEvenSpacing();
   ShowPicture(picture, streamTime_, streamStamp_);
   if (statistics_) {
     const int64_t now = StreamStatistics::NowNanos();

@@ -70,6 +70,9 @@ class DecodeThread : public DecodeWorker {
   static constexpr int kMaxPictureHeight = 1080;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
   static constexpr float kLateBeforeSkippingMs = 100.0f;
+  // Slower than real time a picture is held at most this long after its decode (see
+  // HoldForEvenSpacing).
+  static constexpr float kMaxEvenSpacingHoldMs = 40.0f;
 
   // What the thread works with; everything outlives the thread.
   struct Inputs {
@@ -165,6 +168,7 @@ class DecodeThread : public DecodeWorker {
   bool ServeReverse();
   // Played on from a kept picture: shows the next kept one; false when none is left.
   bool ReplayKept();
+  void HoldForEvenSpacing();
   // Milliseconds between kept pictures `index` and `index + 1` at real time.
   float KeptIntervalMs(size_t index) const;
   void ReportStepBack(StepBackNeed need, const DateTimeRecord& groupStart);
@@ -206,6 +210,8 @@ class DecodeThread : public DecodeWorker {
   uint64_t heldSequence_ = 0;   // the queue's count of records taken when it was popped
   std::function<void(StepBackNeed, const DateTimeRecord&)> stepBackReporter_;
   std::optional<FramePacer::Clock::time_point> reverseDue_;  // when the next picture back is due
+  FramePacer::Clock::time_point videoStartedAt_{};  // when the video record being decoded was taken
+  float slowestDecodeMs_ = 0;                       // lately, fading
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 

@@ -7,7 +7,7 @@
 #   scripts/bench.sh [--build-dir build] [--no-build] [--program-seconds 60]
 #                    [--viewer-repeats 20] [--live-frames 1000] [--live-minutes 0.5]
 #                    [--stall-repeats 5] [--export-seconds 60] [--camera-frames 600]
-#                    [--camera-program-seconds 30] [--g2g-minutes 0.5]
+#                    [--camera-program-seconds 30] [--g2g-minutes 0.5] [--playback-seconds 20]
 #   scripts/bench.sh --table-only    (the table again from the kept outputs of the last run)
 #
 # Durations are parameters so a quick look can be had in a minute; the defaults take about
@@ -33,6 +33,9 @@ camera_program_seconds=30
 # The glass-to-glass benchmark's own default is 10 minutes per recorder clock and scene (an
 # hour in all); here it runs half a minute each unless asked for more.
 g2g_minutes=0.5
+# Each speed of the playback controls runs this long (the slowest speeds longer, for as many
+# pictures); reverse play runs half a minute.
+playback_seconds=20
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
@@ -46,6 +49,7 @@ while [ $# -gt 0 ]; do
     --export-seconds) export_seconds="$2"; shift 2 ;;
     --camera-frames) camera_frames="$2"; shift 2 ;;
     --camera-program-seconds) camera_program_seconds="$2"; shift 2 ;;
+    --playback-seconds) playback_seconds="$2"; shift 2 ;;
     --g2g-minutes) g2g_minutes="$2"; shift 2 ;;
     -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown argument $1 (see --help)" >&2; exit 2 ;;
@@ -56,7 +60,7 @@ logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
          orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench
-         orvix_glass_to_glass_bench)
+         orvix_glass_to_glass_bench orvix_playback_bench)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -113,6 +117,7 @@ run glass_to_glass "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes"
 run glass_to_glass_pal "$bin/orvix_glass_to_glass_bench" --minutes "$g2g_minutes" --pal --scenes camera --drifts 1000
 run viewer "$bin/orvix_viewer_bench" --repeats "$viewer_repeats"
 run event_loop "$bin/orvix_event_loop_bench" --repeats "$stall_repeats"
+run playback "$bin/orvix_playback_bench" --seconds "$playback_seconds"
 run export "$bin/orvix_export_bench" --seconds "$export_seconds"
 echo
 echo "=== program"
@@ -289,6 +294,33 @@ fi
 if [ -s "$logs/event_loop.txt" ]; then
   v=$(awk '/^event loop longest stall, ms / { print $NF }' "$logs/event_loop.txt")
   row "event loop longest stall, ms" "$v" ms "goal, ms" 50 "$(ratio "$v" 50)" "< 50 ms" "$(verdict "$v" "<" 50)"
+fi
+
+# The playback controls: the shown time per wall second as a share of the speed asked, the
+# share of pictures shown and their spacing at the slow speeds, the steps, jumps and reverse.
+if [ -s "$logs/playback.txt" ]; then
+  for sp in 2x 4x 8x 16x 1_2x 1_4x 1_8x; do
+    v=$(figure playback "speed_${sp}_of_speed" 3)
+    row "playback ${sp//_//}, shown time / asked" "$v" x "speed asked" 1 "$(ratio "$v" 1)" "0.98 .. 1.02"       "$(awk -v v="$v" 'BEGIN { if (v == "") print "-"; else print (v >= 0.98 && v <= 1.02) ? "met" : "NOT met" }')"
+    v=$(figure playback "speed_${sp}_shown_share" 3)
+    case "$sp" in
+      8x|16x) row "playback ${sp//_//}, pictures shown / in span" "$v" share "pictures in the span" 1 "$(ratio "$v" 1)"                 "(shown)" "-" ;;
+      *) row "playback ${sp//_//}, pictures shown / in span" "$v" share "pictures in the span" 1 "$(ratio "$v" 1)"            "every picture" "$(verdict "$v" ">=" 0.999)" ;;
+    esac
+  done
+  for sp in 1_2x 1_4x 1_8x; do
+    v=$(figure playback "speed_${sp}_spacing_p99" 3)
+    row "playback ${sp//_//}, spacing error p99, ms" "$v" ms "goal, ms" 2 "$(ratio "$v" 2)" "<= 2 ms" "$(verdict "$v" "<=" 2)"
+  done
+  for f in "step_forward_p95:step forward, p95, ms" "step_back_inside_p95:step back inside a group, p95, ms"            "step_back_across_p95:step back across a group start, p95, ms"            "jump_first_picture_p95:jump, key to first picture, p95, ms"; do
+    name=${f%%:*}; label=${f#*:}
+    v=$(figure playback "$name" 3); limit=$(awk -v l="$(figure playback "$name" 6)" 'BEGIN { if (l != "") printf "%g", l }')
+    row "$label" "$v" ms "goal, ms" "$limit" "$(ratio "$v" "$limit")" "< $limit ms" "$(verdict "$v" "<" "$limit")"
+  done
+  v=$(figure playback jump_landing_off_max 3)
+  row "jump landing, farthest from the moment, s" "$v" s "goal, s" 1 "$(ratio "$v" 1)" "<= 1 s" "$(verdict "$v" "<=" 1)"
+  v=$(figure playback reverse_1x_of_speed 3)
+  row "reverse 1x, shown time back / wall time" "$v" x "speed asked" 1 "$(ratio "$v" 1)" "0.95 .. 1.05"     "$(awk -v v="$v" 'BEGIN { if (v == "") print "-"; else print (v >= 0.95 && v <= 1.05) ? "met" : "NOT met" }')"
 fi
 
 # Export speed as a multiple of real time, beside the bare decode and the encoder alone.

@@ -173,8 +173,10 @@ class Bench {
     const auto all = presenter_.Since(presenter_.Size() - 1);
     return all.empty() ? 0 : all.back().seconds;
   }
+  // The window thread's events meanwhile, looked at every 2 ms: the decode thread's pacing is
+  // what is measured, not a busy poll beside it.
   static void Wait(double ms) {
-    PumpUntil([] { return false; }, milliseconds(static_cast<int64_t>(ms)), std::chrono::microseconds(500));
+    PumpUntil([] { return false; }, milliseconds(static_cast<int64_t>(ms)), milliseconds(2));
   }
 
  private:

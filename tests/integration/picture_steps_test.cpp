@@ -77,6 +77,21 @@ class PictureSteps : public LoggedRecorderTest {
     std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
     return {sent, shown};
   }
+  // Logs in, enters search mode and plays group 0 from an hour after the recording's first
+  // second, which `first_` holds.
+  void PlayAnHourIn() {
+    viewer_->Connect();
+    ASSERT_TRUE(StateBecomes(ControlState::kLive));
+    control().EnterSearch();
+    ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+    const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+    DateTimeRecord firstRecord{};
+    UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
+    first_ = static_cast<uint32_t>(SecondsFromRecord(firstRecord));
+    const PackedMoment middle = MomentOf(first_ + 3600);
+    control().PlayFrom(middle.date, middle.time, 0);
+    ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  }
   static PackedMoment MomentOf(uint32_t seconds) {
     PackedMoment m;
     PackDateTime(RecordFromSeconds(seconds), m.date, m.time);
@@ -84,20 +99,11 @@ class PictureSteps : public LoggedRecorderTest {
   }
 
   MarkerPresenter presenter_;
+  uint32_t first_ = 0;
 };
 
 TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
-  viewer_->Connect();
-  ASSERT_TRUE(StateBecomes(ControlState::kLive));
-  control().EnterSearch();
-  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
-  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
-  DateTimeRecord firstRecord{};
-  UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
-  const auto first = static_cast<uint32_t>(SecondsFromRecord(firstRecord));
-  const PackedMoment middle = MomentOf(first + 3600);
-  control().PlayFrom(middle.date, middle.time, 0);
-  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  ASSERT_NO_FATAL_FAILURE(PlayAnHourIn());
   ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= 45; }, milliseconds(10000)));
 
   // Inside the group: a step while playing pauses; then one picture at a time, both ways.
@@ -141,13 +147,13 @@ TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
 
   // At the recording's first group there is nothing before.
   shown = presenter_.log.Size();
-  control().JumpFrom(MomentOf(first + 2), -60);
+  control().JumpFrom(MomentOf(first_ + 2), -60);
   ASSERT_TRUE(StateBecomes(ControlState::kPaused));
-  ASSERT_EQ(StillPictureAfter(shown).seconds, first);
+  ASSERT_EQ(StillPictureAfter(shown).seconds, first_);
   viewer_->outcomes.ClearRecords();
   const auto [edgeSent, edge] = StepBy(-1, false);
   EXPECT_TRUE(edgeSent.empty());
-  EXPECT_EQ(edge.seconds, first);
+  EXPECT_EQ(edge.seconds, first_);
   EXPECT_EQ(viewer_->outcomes.StatusHistory(), std::vector<std::string>{status::kRecordingStart});
 
   // Play goes on from the picture shown.
@@ -161,16 +167,7 @@ TEST_F(PictureSteps, ForwardAndBackInsideAGroupAndAcrossItsStart) {
 // Backward at real time: the pictures come last to first, group before group, the shown time
 // runs back about as fast as the wall clock, and Backspace then Play plays forward again.
 TEST_F(PictureSteps, ReversePlayShowsThePicturesLastToFirstGroupBeforeGroup) {
-  viewer_->Connect();
-  ASSERT_TRUE(StateBecomes(ControlState::kLive));
-  control().EnterSearch();
-  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
-  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
-  DateTimeRecord firstRecord{};
-  UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
-  const PackedMoment middle = MomentOf(static_cast<uint32_t>(SecondsFromRecord(firstRecord)) + 3600);
-  control().PlayFrom(middle.date, middle.time, 0);
-  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  ASSERT_NO_FATAL_FAILURE(PlayAnHourIn());
   ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() >= 45; }, milliseconds(10000)));
 
   const size_t from = presenter_.log.Size();
