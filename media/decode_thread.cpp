@@ -114,6 +114,10 @@ uint32_t DecodeThread::PlaybackSpeed() const {
   return state_.streamMode.load() == kStreamSearch ? state_.speedEighths.load() : kNormalSpeedEighths;
 }
 
+float DecodeThread::SpeedFactor() const {
+  return static_cast<float>(std::max<uint32_t>(PlaybackSpeed(), 1)) / static_cast<float>(kNormalSpeedEighths);
+}
+
 void DecodeThread::Report(DecodeProblem problem) {
   if (problem == lastProblem_) return;
   lastProblem_ = problem;
@@ -188,7 +192,7 @@ bool DecodeThread::ReplayKept() {
   if (!decodes_ || shownIndex_ + 1 >= kept_.Count()) return false;
   // Kept from a stream given up since (a jump or a search answered meanwhile): not shown.
   const auto givenUp = [this] { return queue_.IsDropped(heldSequence_); };
-  const float speed = static_cast<float>(std::max<uint32_t>(PlaybackSpeed(), 1)) / 8.0f;
+  const float speed = SpeedFactor();
   if (!givenUp() && paced_.load(std::memory_order_relaxed)) {
     PaceWait(static_cast<uint32_t>(KeptIntervalMs(shownIndex_) / speed),
              [&] { return Running() && !holding_.load() && !givenUp(); });
@@ -297,7 +301,7 @@ bool DecodeThread::ServeReverse() {
     ReportStepBack(StepBackNeed::kGroupBefore, kept_.At(0).streamTime);
     return false;
   }
-  const float speed = static_cast<float>(std::max<uint32_t>(state_.speedEighths.load(), 1)) / 8.0f;
+  const float speed = SpeedFactor();
   const auto interval = [&](size_t index) {
     return std::chrono::duration_cast<FramePacer::Clock::duration>(
         std::chrono::duration<float, std::milli>(KeptIntervalMs(index) / speed));

@@ -175,6 +175,8 @@ class DecodeThread : public DecodeWorker {
   void Report(DecodeProblem problem);
   // The speed the pictures are paced at, in eighths of real time.
   uint32_t PlaybackSpeed() const;
+  // The same as a multiple of real time.
+  float SpeedFactor() const;
   bool Running() const { return running_.load(std::memory_order_relaxed); }
 
   RecordQueue& queue_;

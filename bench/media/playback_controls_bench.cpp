@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +40,7 @@ extern "C" {
 #include "bench/support/sample_stats.h"
 #include "media/frame_presenter.h"
 #include "tests/support/frame_marker.h"
+#include "tests/support/presented_log.h"
 #include "tests/tools/support/running_recorder.h"
 #include "tools/headless/event_pump.h"
 #include "tools/headless/headless_client.h"
@@ -70,22 +70,13 @@ class NotingPresenter : public FramePresenter {
   }
   void PresentStamped(const ComposedFrame& frame, const DateTimeRecord&, uint32_t stamp) override {
     const auto marker = test::UpperLeftMarker(frame);
-    std::lock_guard guard(lock_);
-    log_.push_back({Clock::now(), stamp, marker ? marker->seconds : 0, marker ? marker->frame : 0});
+    log_.Add({Clock::now(), stamp, marker ? marker->seconds : 0, marker ? marker->frame : 0});
   }
-  std::vector<Shown> Since(size_t from) const {
-    std::lock_guard guard(lock_);
-    return from < log_.size() ? std::vector<Shown>(log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end())
-                              : std::vector<Shown>{};
-  }
-  size_t Size() const {
-    std::lock_guard guard(lock_);
-    return log_.size();
-  }
+  std::vector<Shown> Since(size_t from) const { return log_.Since(from); }
+  size_t Size() const { return log_.Size(); }
 
  private:
-  mutable std::mutex lock_;
-  std::vector<Shown> log_;
+  test::PresentedLog<Shown> log_;
 };
 
 void Figure(const char* name, double value, const char* unit, const char* peer, double peerValue) {

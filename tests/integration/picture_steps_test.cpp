@@ -181,8 +181,7 @@ TEST_F(PictureSteps, ReversePlayShowsThePicturesLastToFirstGroupBeforeGroup) {
   const auto speed = viewer_->outcomes.Last<outcome::SpeedChanged>();
   ASSERT_TRUE(speed);
   EXPECT_TRUE(speed->reverse);
-  std::vector<recorder::MarkerPayload> shown = presenter_.log.All();
-  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(from));
+  const std::vector<recorder::MarkerPayload> shown = presenter_.log.Since(from);
   ASSERT_GE(shown.size(), 30u);
   // Each group is decoded once: its pictures come with falling frame numbers, and the frame
   // numbers rise only where the group before, played anew, begins.
@@ -227,7 +226,7 @@ TEST_F(PictureSteps, ReversePlayShowsThePicturesLastToFirstGroupBeforeGroup) {
   ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
   const size_t landed = presenter_.log.Size();
   ASSERT_TRUE(PumpUntil([&] { return presenter_.log.Size() > landed; }, milliseconds(5000)));
-  EXPECT_EQ(presenter_.log.All()[landed].seconds, held.seconds - 60);
+  EXPECT_EQ(presenter_.log.Since(landed).front().seconds, held.seconds - 60);
   control().Disconnect();
 }
 
