@@ -38,6 +38,10 @@ class DisplayInteractionTest : public RequestLogTest {
     Click(control::kConnect);
     ASSERT_TRUE(PumpUntil([&] { return Status() == status::kConnectionSuccess; }, milliseconds(10000)));
     for (int slot = 0; slot < 4; ++slot) ASSERT_TRUE(WaitForMarker(2, slot, static_cast<uint32_t>(slot + 1)));
+    // The pictures can show before the recorder's device answer has reached the form, which
+    // enables the channel buttons.
+    ASSERT_TRUE(PumpUntil([&] { return view().control().state() == ControlState::kLive && Enabled(5); },
+                          milliseconds(10000)));
   }
   // Freezes the picture and waits until the pictures already on their way have been shown,
   // so that what is compared stays still.
