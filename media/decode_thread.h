@@ -38,6 +38,7 @@
 #include "wire/auto_reset_event.h"
 #include "wire/record_queue.h"
 #include "wire/stream_statistics.h"
+#include "media/even_spacing.h"
 #include "media/frame_pacer.h"
 #include "media/frame_presenter.h"
 #include "wire/parameter_sets.h"
@@ -70,9 +71,6 @@ class DecodeThread : public DecodeWorker {
   static constexpr int kMaxPictureHeight = 1080;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
   static constexpr float kLateBeforeSkippingMs = 100.0f;
-  // Slower than real time a picture is held at most this long after its decode (see
-  // HoldForEvenSpacing).
-  static constexpr float kMaxEvenSpacingHoldMs = 40.0f;
 
   // What the thread works with; everything outlives the thread.
   struct Inputs {
@@ -213,7 +211,7 @@ class DecodeThread : public DecodeWorker {
   std::function<void(StepBackNeed, const DateTimeRecord&)> stepBackReporter_;
   std::optional<FramePacer::Clock::time_point> reverseDue_;  // when the next picture back is due
   FramePacer::Clock::time_point videoStartedAt_{};  // when the video record being decoded was taken
-  float slowestDecodeMs_ = 0;                       // lately, fading
+  EvenSpacing evenSpacing_;                         // slower than real time
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only
 

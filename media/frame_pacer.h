@@ -76,6 +76,8 @@ class FramePacer {
   uint32_t waitMs() const { return waitMs_; }
   uint32_t frameCount() const { return frameCount_; }
   float expectedMs() const { return expectedMs_; }
+  // One picture's interval by the stamps, at real time (0 until two pictures in a row were seen).
+  float frameMs() const { return lastFrameMs_; }
 
   // Milliseconds between two readings, as a 32-bit float after the division and again after
   // the multiplication.
@@ -108,16 +110,22 @@ class FramePacer {
 inline constexpr uint32_t kMaxPaceWaitMs = 65535;
 inline constexpr float kPaceSliceMs = 10.0f;
 
+// The same for a wait that is not whole milliseconds.
 template <typename KeepWaiting>
-void PaceWait(uint32_t ms, KeepWaiting keepWaiting) {
+void PaceWaitMs(float ms, KeepWaiting keepWaiting) {
   const auto start = FramePacer::Clock::now();
-  const float target = static_cast<float>(ms < kMaxPaceWaitMs ? ms : kMaxPaceWaitMs);
+  const float target = ms < static_cast<float>(kMaxPaceWaitMs) ? ms : static_cast<float>(kMaxPaceWaitMs);
   for (;;) {
     const float elapsed = FramePacer::ElapsedMs(start, FramePacer::Clock::now());
     if (!(elapsed < target) || !keepWaiting()) return;
     const float left = target - elapsed;
     std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(left < kPaceSliceMs ? left : kPaceSliceMs));
   }
+}
+
+template <typename KeepWaiting>
+void PaceWait(uint32_t ms, KeepWaiting keepWaiting) {
+  PaceWaitMs(static_cast<float>(ms < kMaxPaceWaitMs ? ms : kMaxPaceWaitMs), keepWaiting);
 }
 
 }  // namespace orvix
