@@ -169,6 +169,8 @@ class DecodeThread : public DecodeWorker {
   void HoldForEvenSpacing();
   // Milliseconds between kept pictures `index` and `index + 1` at real time.
   float KeptIntervalMs(size_t index) const;
+  // One picture's interval by the stream's standard, where the stamps say nothing.
+  float NominalFrameMs() const;
   void ReportStepBack(StepBackNeed need, const DateTimeRecord& groupStart);
   void Report(DecodeProblem problem);
   // The speed the pictures are paced at, in eighths of real time.

@@ -156,10 +156,12 @@ void DecodeThread::ReportStepBack(StepBackNeed need, const DateTimeRecord& group
 float DecodeThread::KeptIntervalMs(size_t index) const {
   const uint32_t ticks = kept_.At(index + 1).timeStamp - kept_.At(index).timeStamp;
   // Stamps that do not step forward by up to a second say nothing of the pace.
-  if (ticks == 0 || ticks > FramePacer::kLongestStepTicks) {
-    return state_.frameTicks.load() == kFrameTicksPal ? FramePacer::kPalFrameMs : FramePacer::kNtscFrameMs;
-  }
+  if (ticks == 0 || ticks > FramePacer::kLongestStepTicks) return NominalFrameMs();
   return static_cast<float>(ticks) / FramePacer::kTicksPerMs;
+}
+
+float DecodeThread::NominalFrameMs() const {
+  return state_.frameTicks.load() == kFrameTicksPal ? FramePacer::kPalFrameMs : FramePacer::kNtscFrameMs;
 }
 
 bool DecodeThread::ServeReverse() {
@@ -171,15 +173,18 @@ bool DecodeThread::ServeReverse() {
     PaceWait(static_cast<uint32_t>(waitMs) + 1, [this] { return Running() && reverse_.load() && holding_.load(); });
     return true;
   }
+  const float speed = SpeedFactor();
+  const auto duration = [](float ms) {
+    return std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<float, std::milli>(ms));
+  };
   if (shownIndex_ == 0) {
+    // The group before's last picture is due now, whenever it comes; the one before it a
+    // picture later. Without that slot each group would go back one picture's time too fast.
+    *reverseDue_ += duration(NominalFrameMs() / speed);
     ReportStepBack(StepBackNeed::kGroupBefore, kept_.At(0).streamTime);
     return false;
   }
-  const float speed = SpeedFactor();
-  const auto interval = [&](size_t index) {
-    return std::chrono::duration_cast<FramePacer::Clock::duration>(
-        std::chrono::duration<float, std::milli>(KeptIntervalMs(index) / speed));
-  };
+  const auto interval = [&](size_t index) { return duration(KeptIntervalMs(index) / speed); };
   size_t next = shownIndex_ - 1;
   *reverseDue_ += interval(next);
   // Behind by more than a picture (a wait for the group before): pictures are passed over.

@@ -321,6 +321,12 @@ if [ -s "$logs/playback.txt" ]; then
   row "jump landing, farthest from the moment, s" "$v" s "goal, s" 1 "$(ratio "$v" 1)" "<= 1 s" "$(verdict "$v" "<=" 1)"
   v=$(figure playback reverse_1x_of_speed 3)
   row "reverse 1x, shown time back / wall time" "$v" x "speed asked" 1 "$(ratio "$v" 1)" "0.95 .. 1.05"     "$(awk -v v="$v" 'BEGIN { if (v == "") print "-"; else print (v >= 0.95 && v <= 1.05) ? "met" : "NOT met" }')"
+  for size in 704x480 1920x1080; do
+    v=$(figure playback "kept_group_bytes_$size" 3); p=$(figure playback "kept_group_bytes_$size" 6)
+    row "kept pictures, group of 30 at $size, bytes" "$v" bytes "bound, bytes" "$p" "$(ratio "$v" "$p")" "<= bound" "$(verdict "$v" "<=" "$p")"
+    v=$(figure playback "kept_copy_ms_$size" 3); p=$(figure playback "kept_copy_ms_$size" 6)
+    row "kept pictures, copy of one at $size, ms" "$v" ms "bare decode, ms" "$p" "$(ratio "$v" "$p")" "(shown)" "-"
+  done
 fi
 
 # Export speed as a multiple of real time, beside the bare decode and the encoder alone.

@@ -11,7 +11,9 @@
 //     a group, and back across a group's start (which asks the recorder for the group before);
 //   - jumps of a minute: from the call to the first picture of the landing, and how far the
 //     landing is from the moment asked;
-//   - reverse play at 1x: the shown time against the wall clock.
+//   - reverse play at 1x: the shown time against the wall clock;
+//   - the kept pictures of one group at 704x480 and 1920x1080: the bytes held, and a copy's
+//     time beside a bare decode of that size.
 //
 //   orvix_playback_bench [--seconds S] [--reverse-seconds S] [--repeats N]
 //
@@ -29,6 +31,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,7 @@ extern "C" {
 #include "bench/render/h264_decode_timer.h"
 #include "bench/support/sample_stats.h"
 #include "media/frame_presenter.h"
+#include "media/kept_pictures.h"
 #include "tests/support/frame_marker.h"
 #include "tests/support/presented_log.h"
 #include "tests/tools/support/running_recorder.h"
@@ -219,6 +223,49 @@ Rate RateOf(const std::vector<Shown>& shown, double speed) {
   return r;
 }
 
+// Recorded seconds gone back per wall second, between the first and the last change of the
+// shown second.
+double ReverseRate(const std::vector<Shown>& shown) {
+  std::vector<size_t> changes;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    if (shown[i].seconds != shown[i - 1].seconds) changes.push_back(i);
+  }
+  if (changes.size() < 2) return 0;
+  const Shown& first = shown[changes.front()];
+  const Shown& last = shown[changes.back()];
+  const double wallSeconds = Ms(last.at - first.at) / 1000.0;
+  return wallSeconds > 0 ? (static_cast<double>(first.seconds) - last.seconds) / wallSeconds : 0;
+}
+
+// The kept pictures of one group of 30 at a size: the bytes their storage holds, and the
+// milliseconds a picture's copy takes once the storage is there.
+struct KeptCost {
+  size_t bytes = 0;
+  double copyMs = 0;
+};
+
+KeptCost KeptGroupCost(uint32_t width, uint32_t height) {
+  const size_t luma = size_t{width} * height, chroma = size_t{(width + 1) / 2} * ((height + 1) / 2);
+  std::vector<uint8_t> planes(luma + 2 * chroma, 0x80);
+  DecodedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.luma = planes.data();
+  picture.cb = planes.data() + luma;
+  picture.cr = planes.data() + luma + chroma;
+  picture.lumaStride = static_cast<int>(width);
+  picture.chromaStride = static_cast<int>((width + 1) / 2);
+  KeptPictures kept;
+  constexpr int kGroup = 30, kGroups = 10;
+  for (int i = 0; i < kGroup; ++i) kept.Keep(picture, {}, 0);  // the storage is made once
+  const Clock::time_point start = Clock::now();
+  for (int g = 0; g < kGroups; ++g) {
+    kept.Restart();
+    for (int i = 0; i < kGroup; ++i) kept.Keep(picture, {}, 0);
+  }
+  return {kept.BytesHeld(), Ms(Clock::now() - start) / (kGroup * kGroups)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,14 +337,13 @@ int main(int argc, char** argv) {
     Bench::Wait(300);
   }
 
-  // Reverse play at real time.
+  // Reverse play at real time, timed from the first picture of a recorded second to the first
+  // of another one, so the measure's own step is one picture rather than one second.
   bench.control().PlayReverse();
   Bench::Wait(1000);
-  const uint32_t reverseFrom = bench.LastShownSeconds();
-  const Clock::time_point reverseStart = Clock::now();
+  const size_t reverseFrom = presenter.Size();
   Bench::Wait(reverseSeconds * 1000);
-  const double reverseRate = (static_cast<double>(reverseFrom) - bench.LastShownSeconds()) /
-                             (Ms(Clock::now() - reverseStart) / 1000.0);
+  const double reverseRate = ReverseRate(presenter.Since(reverseFrom));
   bench.Stop();
 
   const double p95Forward = bench::Quantile(forward, 0.95), p95Inside = bench::Quantile(backInside, 0.95),
@@ -315,5 +361,17 @@ int main(int argc, char** argv) {
   Figure("jump_landing_off_max", bench::Quantile(landingOff, 1.0), "s", "goal", 1);
   Figure("reverse_1x_of_speed", reverseRate, "x", "asked", 1.0);
   Figure("bare_decode_704x480", decodeMs, "ms", "picture", 1.0);
+
+  // The kept pictures: their bound, and their copy beside a bare decode of the same size.
+  for (const auto& [w, h, name] : {std::tuple{704u, 480u, "704x480"}, std::tuple{1920u, 1080u, "1920x1080"}}) {
+    const KeptCost cost = KeptGroupCost(w, h);
+    const double decode = w == 704 ? decodeMs : bench::H264DecodeMilliseconds(static_cast<int>(w), static_cast<int>(h));
+    std::printf("kept pictures %s: a group of 30 holds %zu bytes (bound %zu); a copy takes %.3f ms, a bare decode "
+                "%.2f ms\n",
+                name, cost.bytes, KeptPictures::kMaxBytes, cost.copyMs, decode);
+    Figure((std::string("kept_group_bytes_") + name).c_str(), static_cast<double>(cost.bytes), "bytes", "bound",
+           static_cast<double>(KeptPictures::kMaxBytes));
+    Figure((std::string("kept_copy_ms_") + name).c_str(), cost.copyMs, "ms", "decode", decode);
+  }
   return 0;
 }
