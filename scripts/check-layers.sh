@@ -2,6 +2,7 @@
 # Checks that includes and library links run only downward through the layers:
 #
 #   wire <- link, render <- media <- exporter <- session <- ui <- app       skinlib <- skin, ui
+#   timeline <- ui
 #
 # Each folder may include its own headers and those of the folders below it, and its CMake
 # targets may link only the libraries of those folders. Product folders never reach into
@@ -20,15 +21,16 @@ declare -A allowed=(
   [session]="session exporter media link render wire"
   [skinlib]="skinlib"
   [skin]="skin skinlib"
-  [ui]="ui session exporter media link render wire skinlib"
-  [app]="app ui session exporter media link render wire skinlib cli"
+  [timeline]="timeline"
+  [ui]="ui session exporter media link render wire skinlib timeline"
+  [app]="app ui session exporter media link render wire skinlib cli timeline"
   [tools/recorder]="tools/recorder wire cli"
   [cli]="cli"
 )
 # The library each folder builds, for the link check.
 declare -A library=(
   [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media [orvix_exporter]=exporter
-  [orvix_session]=session [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
+  [orvix_session]=session [orvix_timeline]=timeline [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
   [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli [orvix_app]=app
 )
 
