@@ -166,6 +166,8 @@ void Dispatcher::HandleSearchResult(const uint8_t* body) {
     std::memcpy(searchResult_, body, sizeof searchResult_);
     found = ParseSearchResult(searchResult_);
   }
+  // The records after this answer are the found moment's stream, not the one before it.
+  p_.records.MarkStreamStart();
   p_.events.Report(link_event::SearchFound{found, p_.records.Published()});
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "wire/calendar.h"
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
 #include "wire/media_record.h"
@@ -254,6 +255,11 @@ void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   if (quiet_) return;
   HoldForEvenSpacing();
   ShowPicture(picture, streamTime_, streamStamp_);
+  if (state_.streamMode.load() == kStreamSearch && paced_.load(std::memory_order_relaxed)) {
+    // The same stream as the picture before unless the recorder answered a search since.
+    played_.Shown(SecondsFromRecord(streamTime_), queue_.StreamStart() < lastShownSequence_);
+    lastShownSequence_ = heldSequence_;
+  }
   if (statistics_) {
     const int64_t now = StreamStatistics::NowNanos();
     statistics_->behindNanos.store(lag_.Picture(streamStamp_, now), std::memory_order_relaxed);

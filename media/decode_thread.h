@@ -47,6 +47,7 @@
 #include "media/in_band_parameter_sets.h"
 #include "media/kept_pictures.h"
 #include "media/pace_lag.h"
+#include "media/played_spans.h"
 #include "media/logged_causes.h"
 #include "render/color_converter.h"
 
@@ -98,6 +99,9 @@ class DecodeThread : public DecodeWorker {
   void SetProblemReporter(std::function<void(DecodeProblem)> report) { report_ = std::move(report); }
   // Where decode times and arrival-to-screen delays are added up; none: they are not.
   void SetStatistics(StreamStatistics* statistics) { statistics_ = statistics; }
+  // What playback shows, for the timeline (media/played_spans.h); each connection starts a
+  // new stream.
+  PlayedSpans& played() { return played_; }
   // Told, on this thread, when a step back is asked at the first kept picture of a group
   // (`groupStart` is that group's stream time, recorder time), and when a landing found
   // nothing before it.
@@ -189,6 +193,8 @@ class DecodeThread : public DecodeWorker {
   uint32_t streamStamp_ = 0;     // and its 90 kHz time stamp
   int64_t arrivalNanos_ = 0;     // and when it arrived
   StreamStatistics* statistics_ = nullptr;
+  PlayedSpans played_;
+  uint64_t lastShownSequence_ = 0;  // the queue's sequence of the last record whose picture was shown
   FramePresenter* presenter_ = nullptr;
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
   std::function<void(DecodeProblem)> report_;

@@ -200,6 +200,7 @@ void DecodeThread::ShowKept(size_t index) {
   const KeptPictures::Kept kept = kept_.At(index);
   shownIndex_ = index;
   ShowPicture(kept.picture, kept.streamTime, kept.timeStamp);
+  played_.Shown(SecondsFromRecord(kept.streamTime), false);  // steps and reverse: no leaps
   keptShown_.fetch_add(1, std::memory_order_relaxed);
 }
 

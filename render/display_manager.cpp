@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "render/display_widget.h"
 #include "render/outlined_text.h"
 #include "render/render_log.h"
+#include "wire/calendar.h"
 
 namespace orvix {
 namespace {
@@ -46,6 +48,7 @@ void DisplayManager::DropPictureLocked() {
   background_ = QImage();
   drawnStamp_.reset();
   marks_.Forget();
+  timeline_.Clear();
   lastFrameTime_.reset();
   pictureMissing_ = false;
   overlay_.Forget();
@@ -279,6 +282,10 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
   marks_.Draw(painter_, background_.size(), overlay_);
+  if (timeline_.shown()) {
+    timeline_.Draw(painter_, background_.size(),
+                   first.active ? std::optional<int64_t>(SecondsFromRecord(first.time)) : std::nullopt);
+  }
   if (overlay_.HasHelp()) overlay_.DrawHelp(painter_, background_.size());
   return true;
 }
@@ -295,6 +302,45 @@ void DisplayManager::SetStatisticsLines(const QStringList& lines) {
 QStringList DisplayManager::StatisticsLines() const {
   std::lock_guard lock(mutex_);
   return marks_.statisticsLines();
+}
+
+void DisplayManager::SetTimelineStrip(const std::optional<TimelineStripContent>& content) {
+  if (!content) {
+    ChangeMarks([&] {
+      if (!timeline_.shown()) return false;
+      timeline_.Clear();
+      return true;
+    });
+    return;
+  }
+  QSize size;
+  {
+    std::lock_guard lock(mutex_);
+    if (background_.isNull()) return;
+    size = TimelineStrip::Place(background_.size()).size();
+    if (timeline_.content() == content && timeline_.pictureSize() == size) return;
+  }
+  // Drawn outside the lock: the decode thread draws frames meanwhile.
+  const QImage picture = TimelineStrip::Picture(*content, size);
+  ChangeMarks([&] {
+    timeline_.Set(*content, picture);
+    return true;
+  });
+}
+
+bool DisplayManager::TimelineStripShown() const {
+  std::lock_guard lock(mutex_);
+  return timeline_.shown();
+}
+
+std::optional<double> DisplayManager::TimelineFractionAt(QPoint at) const {
+  std::lock_guard lock(mutex_);
+  if (!timeline_.shown() || background_.isNull()) return std::nullopt;
+  const QPoint picturePoint(static_cast<int>(std::lround(at.x() * pixelRatio_)),
+                            static_cast<int>(std::lround(at.y() * pixelRatio_)));
+  const QRect place = TimelineStrip::Place(background_.size());
+  if (!place.contains(picturePoint)) return std::nullopt;
+  return TimelineStrip::FractionAt(place, picturePoint.x());
 }
 
 void DisplayManager::SetNoVideoMark(bool shown) {
@@ -444,22 +490,28 @@ void DisplayManager::Repaint() {
 }
 
 void DisplayManager::WindowResized(int width, int height, qreal pixelRatio) {
-  std::lock_guard lock(mutex_);
-  if (released_ || width <= 0 || height <= 0) return;
-  if (pixelRatio <= 0) pixelRatio = 1.0;
-  const int pictureWidth = static_cast<int>(std::lround(width * pixelRatio));
-  const int pictureHeight = static_cast<int>(std::lround(height * pixelRatio));
-  if (pictureWidth == rect_.right - rect_.left && pictureHeight == rect_.bottom - rect_.top &&
-      pixelRatio == pixelRatio_) {
-    return;
+  std::optional<TimelineStripContent> timeline;
+  {
+    std::lock_guard lock(mutex_);
+    if (released_ || width <= 0 || height <= 0) return;
+    if (pixelRatio <= 0) pixelRatio = 1.0;
+    const int pictureWidth = static_cast<int>(std::lround(width * pixelRatio));
+    const int pictureHeight = static_cast<int>(std::lround(height * pixelRatio));
+    if (pictureWidth == rect_.right - rect_.left && pictureHeight == rect_.bottom - rect_.top &&
+        pixelRatio == pixelRatio_) {
+      return;
+    }
+    pixelRatio_ = pixelRatio;
+    rect_.right = rect_.left + pictureWidth;
+    rect_.bottom = rect_.top + pictureHeight;
+    panes_.Resize(pictureWidth, pictureHeight);
+    overlay_.SetPictureSize(pictureWidth, pictureHeight);
+    PaintBackgroundLocked();
+    RedrawLocked();
+    timeline = timeline_.content();
   }
-  pixelRatio_ = pixelRatio;
-  rect_.right = rect_.left + pictureWidth;
-  rect_.bottom = rect_.top + pictureHeight;
-  panes_.Resize(pictureWidth, pictureHeight);
-  overlay_.SetPictureSize(pictureWidth, pictureHeight);
-  PaintBackgroundLocked();
-  RedrawLocked();
+  // The strip made again at its new size (stretched from the old one until then).
+  if (timeline) SetTimelineStrip(timeline);
 }
 
 void DisplayManager::WindowDestroyed() {

@@ -43,6 +43,7 @@
 #include "render/pane_map.h"
 #include "render/pane_zoom.h"
 #include "render/repaint_poster.h"
+#include "render/timeline_strip.h"
 
 class QWidget;
 
@@ -116,6 +117,14 @@ class DisplayManager {
   // the picture like them ("" for none: real time). Any thread.
   void SetSpeedMark(const QString& text);
   QString SpeedMark() const;
+  // The recording's timeline across the lower part of the picture, above the stamp, with the
+  // shown moment as its marker on every frame (nothing: none shown). Its picture is made here,
+  // outside the lock, once per change and once per new window size. Window thread.
+  void SetTimelineStrip(const std::optional<TimelineStripContent>& content);
+  bool TimelineStripShown() const;
+  // Where a point of the window (its own pixels, as mouse events give them) is on the strip's
+  // bar, as a fraction of its width; nothing when the point is outside the strip.
+  std::optional<double> TimelineFractionAt(QPoint at) const;
   // The stream statistics box at the top right, over every frame drawn until it is taken
   // away with no lines. Made into a picture here, once per change, so drawing a frame only
   // copies it. Window thread.
@@ -218,6 +227,7 @@ class DisplayManager {
   BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
   DisplayMarks marks_;
+  TimelineStrip timeline_;
   std::optional<DateTimeRecord> lastFrameTime_;
 
   // Changes the marks (`change` says whether it did) and then draws the last frame again

@@ -76,6 +76,10 @@ class RecordQueue {
   // being delivered, those still waiting and those yet to come. A lower mark than one given
   // before changes nothing. Any thread.
   void DropThrough(uint64_t published);
+  // A new stream begins with the next record published (the recorder answered a search); a
+  // record taken with a sequence above StreamStart() belongs to the latest one. Any thread.
+  void MarkStreamStart() { streamStart_.store(published_.load(std::memory_order_acquire), std::memory_order_release); }
+  uint64_t StreamStart() const { return streamStart_.load(std::memory_order_acquire); }
   // Whether the record that was the `sequence`-th published is among those dropped.
   bool IsDropped(uint64_t sequence) const { return sequence <= dropThrough_.load(std::memory_order_acquire); }
 
@@ -114,6 +118,7 @@ class RecordQueue {
   std::atomic<uint64_t> published_{0};
   std::atomic<uint64_t> taken_{0};
   std::atomic<uint64_t> dropThrough_{0};
+  std::atomic<uint64_t> streamStart_{0};
   std::array<SlotDescriptor, kSlotCount> slots_{};
   // A slot's block from its Push to its Pop; null while the slot is free.
   std::array<uint8_t*, kSlotCount> storage_{};
