@@ -74,7 +74,7 @@ std::string DescribeOutcome(const ControlOutcome& outcome) {
             if (o.errorCode) s << ' ' << *o.errorCode;
           },
           [&](const outcome::RecorderError& o) { s << "RecorderError " << o.code; },
-          [&](const outcome::SearchRefused&) { s << "SearchRefused"; },
+          [&](const outcome::SearchRefused& r) { s << "SearchRefused " << r.errorCode; },
           [&](const outcome::SearchFound& o) { s << "SearchFound " << o.found.date << ' ' << o.found.time; },
           [&](const outcome::RecordRangeKnown& o) {
             s << "RecordRange " << o.range.firstDate << ' ' << o.range.firstTime << ' ' << o.range.lastDate << ' '

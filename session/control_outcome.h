@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "link/link_event.h"
+#include "wire/packed_date_time.h"
 
 namespace orvix {
 
@@ -95,7 +96,10 @@ struct RecorderError {
 };
 // A search under way was answered with an error: it ends, and the search inputs can be used
 // again (there is nothing to play).
-struct SearchRefused {};
+struct SearchRefused {
+  PackedMoment moment{};   // the moment searched, recorder time
+  uint16_t errorCode = 0;  // the recorder's error (kErrCodecNoData: nothing recorded there)
+};
 struct SearchFound {
   SearchResult found;  // recorder time
 };

@@ -360,11 +360,11 @@ void RecorderControl::OnTimer(int id) {
   }
 }
 
-void RecorderControl::EndRefusedSearch() {
+void RecorderControl::EndRefusedSearch(uint16_t errorCode) {
   searchWaiting_ = false;
   DropPlayWhenFound();
   StopProgress();
-  Tell(outcome::SearchRefused{});
+  Tell(outcome::SearchRefused{searchPosition_.value_or(PackedMoment{}), errorCode});
   if (state_ == ControlState::kSearching) SetState(ControlState::kSearchMode);
 }
 
@@ -397,11 +397,11 @@ void RecorderControl::OnSearchFound(const link_event::SearchFound& e) {
     Send(BuildPlayStartRequest(found_, static_cast<int>(channelGroup_)));
     return;
   }
-  if (jump_ && jump_->queuedSeconds != 0) {
+  if (jump_ && (jump_->queuedSeconds != 0 || jump_->queuedMoment)) {
     // More jumps came while this one searched: its landing is passed over quietly.
     searchWaiting_ = false;
     const PendingJump answered = *jump_;
-    StartJump(answered.target, answered.queuedSeconds, answered.landPaused);
+    StartJump(answered.queuedMoment.value_or(answered.target), answered.queuedSeconds, answered.landPaused);
     return;
   }
   const std::optional<PendingJump> jump = std::exchange(jump_, std::nullopt);
@@ -467,7 +467,7 @@ void RecorderControl::OnLinkEvent(const LinkEvent& event) {
             // An error that arrives while a search waits answers that search.
             if (staleAnswers_ > 0) --staleAnswers_;
             else if (searchWaiting_ && fetchBefore_) EndRefusedFetch();
-            else if (searchWaiting_) EndRefusedSearch();
+            else if (searchWaiting_) EndRefusedSearch(e.code);
             Tell(outcome::RecorderError{e.code});
           },
           [this](const link_event::TitlesKnown& e) { Tell(outcome::Titles{e.group, e.titles}); },

@@ -85,6 +85,8 @@ class RecorderControl {
   //
   // Connect: a link in use is reset first. Live group 0 is asked for once logged in.
   void Connect(const LoginFields& fields);
+  // The fields of the last Connect: the recorder the link is to.
+  const LoginFields& loginFields() const { return lastFields_; }
   // Ends the link in any state, also when there is none.
   void Disconnect();
   // The group of four cameras shown (0..3): asked for live or in playback; nothing when it is
@@ -121,6 +123,12 @@ class RecorderControl {
   // a key pressed again and again moves as far as it was pressed.
   void JumpFrom(PackedMoment from, int seconds);
   bool CanJump() const;
+  // Shows `moment` (recorder time; kept within the recording, saying so at its edge) by the
+  // recorder's search, as a jump lands: playing if playback runs, else paused on its first
+  // picture. In search mode, found, playing or paused, and while a jump searches (then the
+  // newest moment is searched once that search is answered).
+  void GoTo(PackedMoment moment);
+  bool CanGoTo() const;
   // Shows the next picture (1) or the one before (-1), playing or paused: playback pauses
   // first. Back inside the group shown needs nothing of the recorder; back from its first
   // picture searches the second before the group, quietly (no status, no progress, the state
@@ -210,7 +218,7 @@ class RecorderControl {
   void StartProgress();
   void StopProgress();
   // A search waiting for its answer got an error instead: it ends with nothing to play.
-  void EndRefusedSearch();
+  void EndRefusedSearch(uint16_t errorCode);
   void OnLoginChainDone();
 
   Connection& connection_;
@@ -249,6 +257,7 @@ class RecorderControl {
     bool landPaused = false;         // made while paused: lands paused
     std::optional<StatusWord> edge;  // it stopped at the recording's edge
     int queuedSeconds = 0;           // jumps given since, to go on with from `target`
+    std::optional<PackedMoment> queuedMoment;  // a moment asked for since, to go on from
   };
   std::optional<PendingJump> jump_;
   // Where the last jump landed, until the decode thread reaches what is played from there:

@@ -32,6 +32,20 @@ void RecorderControl::StartJump(PackedMoment from, int seconds, bool landPaused)
   jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0};
 }
 
+void RecorderControl::GoTo(PackedMoment moment) {
+  if (jump_ && state_ == ControlState::kSearching) {
+    jump_->queuedMoment = moment;
+    jump_->queuedSeconds = 0;
+    return;
+  }
+  if (!CanGoTo()) return;
+  StartJump(moment, 0, state_ != ControlState::kPlaying);
+}
+
+bool RecorderControl::CanGoTo() const {
+  return CanJump() || state_ == ControlState::kSearchMode || state_ == ControlState::kFound;
+}
+
 bool RecorderControl::CanJump() const {
   return state_ == ControlState::kPlaying || state_ == ControlState::kPaused ||
          (jump_ && state_ == ControlState::kSearching);

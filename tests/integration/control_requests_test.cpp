@@ -275,6 +275,48 @@ TEST_F(ControlRequests, JumpsLandOnTheirMomentAndStopAtTheRecordingsEdges) {
   EXPECT_EQ(control().state(), ControlState::kLive) << "live video has nothing to jump in";
 }
 
+// Going to a moment (a click on the timeline) searches it and lands as a jump does: paused on
+// its first picture from search mode or pause, playing while playback runs; a moment asked for
+// while that search waits is searched once it is answered, and only its landing is told.
+TEST_F(ControlRequests, GoingToAMomentLandsPausedOrPlayingAndTheNewestMomentWins) {
+  ConnectAndWatch();
+  control().EnterSearch();
+  ASSERT_TRUE(StateBecomes(ControlState::kSearchMode));
+  const RecordRange range = viewer_->session.dispatcher().LastRecordRange();
+  DateTimeRecord firstRecord{};
+  UnpackDateTime(range.firstDate, range.firstTime, firstRecord);
+  const auto momentAt = [&](int64_t offset) {
+    PackedMoment m;
+    PackDateTime(RecordFromSeconds(static_cast<uint32_t>(SecondsFromRecord(firstRecord) + offset)), m.date, m.time);
+    return m;
+  };
+  const auto searchOf = [](PackedMoment m) { return "REQ_SEARCH_TIME at=" + AtText(m.date, m.time); };
+  const auto playFound = [&] {
+    const SearchResult found = viewer_->session.dispatcher().LastSearchResult();
+    return "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=0";
+  };
+
+  const PackedMoment a = momentAt(600), b = momentAt(1200), c = momentAt(1800);
+  RequestLogCutter::Texts sent = log_->RequestsOf([&] {
+    control().GoTo(a);
+    ASSERT_TRUE(StateBecomes(ControlState::kPaused));
+  });
+  std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+  EXPECT_EQ(sent, (RequestLogCutter::Texts{"REQ_PLAY_STOP", searchOf(a), playFound()})) << "from search mode";
+
+  control().Play();
+  ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  viewer_->outcomes.ClearRecords();
+  sent = log_->RequestsOf([&] {
+    control().GoTo(b);
+    control().GoTo(c);
+    ASSERT_TRUE(StateBecomes(ControlState::kPlaying));
+  });
+  std::erase(sent, std::string(RequestLogCutter::kGoAheadText));
+  EXPECT_EQ(sent, (RequestLogCutter::Texts{"REQ_PLAY_STOP", searchOf(b), "REQ_PLAY_STOP", searchOf(c), playFound()}));
+  EXPECT_EQ(viewer_->outcomes.StatusHistory(), std::vector<std::string>{status::kSuccess});
+}
+
 // A new link starts with the group its login chain asks for: after a Disconnect with group 2
 // shown, the next Connect streams group 0, and choosing group 2 again asks for it.
 TEST_F(ControlRequests, ANewLinkShowsGroupZeroAndAsksForAnyOtherAgain) {
