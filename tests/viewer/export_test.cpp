@@ -1,11 +1,13 @@
 // Video export from the viewer on the offscreen platform against the simulator: a span
 // exported from search mode is in the file and the form is left paused at its last moment; a
-// cancelled export leaves no file; Ctrl+R records the live stream into a file a player opens.
+// file already there is replaced only when the save dialog asked about it; a cancelled export
+// leaves no file; Ctrl+R records the live stream into a file a player opens.
 
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QSpinBox>
 #include <QFile>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "tests/support/exported_video.h"
@@ -37,6 +39,26 @@ class ViewerExport : public ViewerTest {
     a.seconds = seconds;
     a.path = path;
     return a;
+  }
+  // Ctrl+E with two seconds from `minute` past 11; `answer` fills in the file; OK; the
+  // export's outcome. Each export starts minutes away from where the last one left the form,
+  // clear of the pictures it still shows there.
+  std::string ExportThroughTheDialog(int minute, const std::function<void(ExportDialog&)>& answer) {
+    QTest::keyClick(&view(), Qt::Key_E, Qt::ControlModifier);
+    auto* dialog = view().findChild<ExportDialog*>();
+    if (dialog == nullptr) return "no dialog";
+    dialog->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2026, 1, 10), QTime(11, minute, 0), Qt::UTC));
+    dialog->findChild<QSpinBox*>()->setValue(2);
+    answer(*dialog);
+    dialog->accept();
+    if (!PumpUntil([&] { return !view().exports().ExportRunning(); }, milliseconds(30000))) return "still running";
+    // Paused at the export's end again, ready for the next.
+    if (!PumpUntil([&] { return Enabled(control::kPlay); })) return "not paused";
+    return view().exports().LastExportOutcome().toStdString();
+  }
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 };
 
@@ -81,6 +103,38 @@ TEST_F(ViewerExport, ASpanFromSearchModeIsWrittenAndTheFormIsLeftPausedAtItsEnd)
   EXPECT_FALSE(view().State().playbackRunning.load());
   EXPECT_EQ(Text(control::kMinuteEdit) + ":" + Text(control::kSecondEdit), "50:4");
   EXPECT_EQ(QDir(settingsDir_.filePath("movies")).entryList(QDir::Files), QStringList{"clip.mp4"});
+}
+
+// A typed name of a file already there leaves that file alone: the export takes the next free
+// name. Chosen with Browse..., whose save dialog asks before replacing, it is replaced.
+TEST_F(ViewerExport, AnExistingFileIsReplacedOnlyWhenTheSaveDialogAskedAboutIt) {
+  StartInSearchMode();
+  const QString movies = settingsDir_.filePath("movies");
+  ASSERT_TRUE(QDir().mkpath(movies));
+  const QString path = movies + "/clip.mp4";
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the operator's own file");
+  }
+  EXPECT_EQ(ExportThroughTheDialog(50, [&](ExportDialog& d) { d.findChild<QLineEdit*>()->setText(path); }),
+            (movies + "/clip-1.mp4").toStdString());
+  EXPECT_EQ(Contents(path), "the operator's own file");
+  EXPECT_TRUE(ReadExportedVideo((movies + "/clip-1.mp4").toStdString()).opened);
+
+  EXPECT_EQ(ExportThroughTheDialog(55, [&](ExportDialog& d) {
+              d.SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&,
+                                       QFileDialog::Options) { return path; });
+              QPushButton* browse = nullptr;
+              for (QPushButton* b : d.findChildren<QPushButton*>()) browse = b->text() == "Browse..." ? b : browse;
+              ASSERT_NE(browse, nullptr);
+              QTest::mouseClick(browse, Qt::LeftButton);
+            }),
+            path.toStdString());
+  const ExportedVideo replaced = ReadExportedVideo(path.toStdString());
+  ASSERT_TRUE(replaced.opened);
+  EXPECT_EQ(replaced.times.size(), 60u);
+  EXPECT_EQ(QDir(movies).entryList(QDir::Files), (QStringList{"clip-1.mp4", "clip.mp4"}));
 }
 
 TEST_F(ViewerExport, CancelLeavesNoFile) {
