@@ -55,8 +55,10 @@ void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint
   pictures_ = 0;
   phase_ = Phase::kSearching;
   phaseStarted_ = Clock::now();
-  // As fast as it decodes: the span is not watched at its own pace.
+  // As fast as it decodes: the span is not watched at its own pace, nor heard. The sound
+  // already queued would go on for half a second over it; the audio switch stays as it is.
   session_.decoder().SetPaced(false);
+  session_.audio().Reset();
   timer_.start();
   session_.control().PlayFrom(date, time, group);
 }

@@ -1,8 +1,10 @@
 // Video export from the viewer on the offscreen platform against the simulator: a span
 // exported from search mode is in the file and the form is left paused at its last moment; a
-// file already there is replaced only when the save dialog asked about it; a cancelled export
-// leaves no file; Ctrl+R records the live stream into a file a player opens.
+// file already there is replaced only when the save dialog asked about it; an export plays
+// none of its sound and leaves the audio box as it was; a cancelled export leaves no file;
+// Ctrl+R records the live stream into a file a player opens.
 
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QSpinBox>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "tests/support/audio_sink.h"
 #include "tests/support/exported_video.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "tools/recorder/recorder_time.h"
@@ -21,12 +24,16 @@ using std::chrono::milliseconds;
 
 class ViewerExport : public ViewerTest {
  protected:
+  // The form closes its sound output before the sink goes.
+  void TearDown() override { frame_.reset(); }
+
   // The recording from 11:45:36 to 12:00:00, not growing while the test runs.
-  void StartInSearchMode() {
+  void StartInSearchMode(bool audio = false) {
     recorder::RecorderOptions o = Recorder16();
     o.clockStart = recorder::ParseMoment("2026-01-10T12:00:00");
     o.recordingDays = 0.01;
     o.rangeRefreshSeconds = 3600;
+    o.audio = audio;
     StartViewer(o);
     ConnectWith("1234");
     ASSERT_TRUE(WaitForPictures(3));
@@ -60,6 +67,8 @@ class ViewerExport : public ViewerTest {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+
+  test::SinkDevice sink_;
 };
 
 TEST_F(ViewerExport, ASpanFromSearchModeIsWrittenAndTheFormIsLeftPausedAtItsEnd) {
@@ -135,6 +144,32 @@ TEST_F(ViewerExport, AnExistingFileIsReplacedOnlyWhenTheSaveDialogAskedAboutIt) 
   ASSERT_TRUE(replaced.opened);
   EXPECT_EQ(replaced.times.size(), 60u);
   EXPECT_EQ(QDir(movies).entryList(QDir::Files), (QStringList{"clip-1.mp4", "clip.mp4"}));
+}
+
+// An export plays the span faster than real time: its sound records come, none is played, and
+// the audio box stays ticked. Playing on at real time afterwards is heard.
+TEST_F(ViewerExport, AnExportPlaysNoSoundAndLeavesTheAudioBoxAsItWas) {
+  audioDevice_ = &sink_;
+  StartInSearchMode(true);
+  ASSERT_TRUE(view().State().audioEnabled.load());
+  Session& session = view().session();
+  const auto played = [&] { return sink_.Bytes() + session.audio().output().HeldBytes(); };
+  const QString path = settingsDir_.filePath("movies/quiet.mp4");
+  ASSERT_TRUE(view().exports().StartExport(Span(5, path)));
+  const size_t atStart = played();
+  const uint64_t records = session.decoder().Totals().audioRecords;
+  ASSERT_TRUE(PumpUntil([&] { return !view().exports().ExportRunning(); }, milliseconds(30000)));
+  ASSERT_EQ(view().exports().LastExportOutcome(), path);
+  EXPECT_GE(session.decoder().Totals().audioRecords, records + 100) << "the span's sound came";
+  EXPECT_EQ(played(), atStart);
+  EXPECT_TRUE(view().State().audioEnabled.load());
+  auto* box = qobject_cast<QCheckBox*>(view().Control(control::kAudioCheck));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked());
+
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(control::kPlay); }));
+  Click(control::kPlay);
+  EXPECT_TRUE(PumpUntil([&] { return played() > atStart; }, milliseconds(10000))) << "real time is heard";
 }
 
 TEST_F(ViewerExport, CancelLeavesNoFile) {
