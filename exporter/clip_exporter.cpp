@@ -150,7 +150,7 @@ bool ClipExporter::OpenFor(const DateTimeRecord& shownTime) {
   return false;
 }
 
-bool ClipExporter::Finish(const std::string& finalPath) {
+bool ClipExporter::Finish(const std::string& finalPath, Mp4Writer::Existing existing) {
   std::lock_guard guard(lock_);
   closed_ = true;
   if (progress_.failed) return false;
@@ -158,7 +158,7 @@ bool ClipExporter::Finish(const std::string& finalPath) {
     error_ = "no picture in the span";
     return false;
   }
-  if (writer_.Finish(finalPath)) return true;
+  if (writer_.Finish(finalPath, existing)) return true;
   progress_.failed = true;
   error_ = writer_.Error();
   return false;
@@ -178,6 +178,11 @@ ClipExporter::Progress ClipExporter::progress() const {
 std::string ClipExporter::Error() const {
   std::lock_guard guard(lock_);
   return error_;
+}
+
+std::string ClipExporter::Written() const {
+  std::lock_guard guard(lock_);
+  return writer_.Written();
 }
 
 double ClipExporter::DurationSeconds() const {

@@ -74,13 +74,16 @@ class ClipExporter : public FramePresenter {
   void PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) override;
 
   // Ends the file and gives it `finalPath` (Settings::path, or a name that says the file is
-  // partial). False when no picture was written or the file could not be made whole: nothing
-  // is left under any name then, and Error says why.
-  bool Finish(const std::string& finalPath);
+  // partial), or a name beside it when a file there is kept (Written says which). False when no
+  // picture was written or the file could not be made whole: nothing is left under any name
+  // then, and Error says why.
+  bool Finish(const std::string& finalPath, Mp4Writer::Existing existing);
   void Abandon();
 
   Progress progress() const;
   std::string Error() const;
+  // Where Finish put the file ("" before, or when it failed).
+  std::string Written() const;
   // The duration the file shows: from the first picture to the end of the last.
   double DurationSeconds() const;
 

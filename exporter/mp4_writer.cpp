@@ -10,10 +10,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "exporter/file_name.h"
 #include "media/media_log.h"
 
 namespace orvix {
@@ -37,18 +43,31 @@ bool Mp4Writer::Fail(const std::string& what, int code) {
   return false;
 }
 
+bool Mp4Writer::CreateTemporary(const std::string& path) {
+  const std::string name = TemporaryName(path);
+  // Made new here: a file of that name, whoever left it, is neither written over nor removed.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int cause = errno;
+    return Fail("cannot write " + name + ": " + std::strerror(cause));
+  }
+  ::close(fd);
+  temporary_ = name;
+  return true;
+}
+
 bool Mp4Writer::Open(const std::string& path, const Settings& settings) {
   Abandon();
   error_.clear();
+  written_.clear();
   settings_ = settings;
-  temporary_ = TemporaryName(path);
   if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2) {
     return Fail("pictures of " + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
                 " cannot be written (even sizes only)");
   }
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) return Fail("libx264 encoder not available in libavcodec");
-  int rc = avformat_alloc_output_context2(&format_, nullptr, "mp4", temporary_.c_str());
+  int rc = avformat_alloc_output_context2(&format_, nullptr, "mp4", TemporaryName(path).c_str());
   if (rc < 0 || !format_) {
     format_ = nullptr;
     return Fail("no MP4 writer in libavformat", rc);
@@ -100,9 +119,14 @@ bool Mp4Writer::Open(const std::string& path, const Settings& settings) {
     Close();
     return Fail("no colour conversion to YUV 4:2:0");
   }
-  if ((rc = avio_open(&format_->pb, temporary_.c_str(), AVIO_FLAG_WRITE)) < 0) {
+  if (!CreateTemporary(path)) {
     Close();
-    return Fail("cannot write " + temporary_, rc);
+    return false;
+  }
+  if ((rc = avio_open(&format_->pb, temporary_.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    const std::string name = temporary_;
+    Abandon();
+    return Fail("cannot write " + name, rc);
   }
   if ((rc = avformat_write_header(format_, nullptr)) < 0) {
     Abandon();
@@ -145,7 +169,7 @@ bool Mp4Writer::Drain(bool flushing) {
   }
 }
 
-bool Mp4Writer::Finish(const std::string& finalPath) {
+bool Mp4Writer::Finish(const std::string& finalPath, Existing existing) {
   if (!IsOpen()) return Fail("no file open");
   bool ok = error_.empty();
   int rc = 0;
@@ -159,14 +183,41 @@ bool Mp4Writer::Finish(const std::string& finalPath) {
     return false;
   }
   Close();
-  std::error_code e;
-  std::filesystem::rename(temporary_, finalPath, e);
-  if (e) {
+  if (!Rename(finalPath, existing)) {
+    std::error_code e;
     std::filesystem::remove(temporary_, e);
-    return Fail("cannot rename " + temporary_ + " to " + finalPath + ": " + e.message());
+    temporary_.clear();
+    return false;
   }
   temporary_.clear();
   return true;
+}
+
+bool Mp4Writer::Rename(const std::string& finalPath, Existing existing) {
+  if (existing == Existing::kReplace) {
+    std::error_code e;
+    std::filesystem::rename(temporary_, finalPath, e);
+    if (e) return Fail("cannot rename " + temporary_ + " to " + finalPath + ": " + e.message());
+    written_ = finalPath;
+    return true;
+  }
+  for (int suffix = 0; suffix <= kMaxSuffix; ++suffix) {
+    const std::string name = suffix == 0 ? finalPath : NameWithSuffix(finalPath, std::to_string(suffix));
+    // Never over a file already there, even one that came after the name was chosen.
+    int rc = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system that cannot rename without replacing: a second link, then the first goes.
+      rc = ::link(temporary_.c_str(), name.c_str());
+      if (rc == 0) ::unlink(temporary_.c_str());
+    }
+    if (rc == 0) {
+      written_ = name;
+      return true;
+    }
+    const int cause = errno;
+    if (cause != EEXIST) return Fail("cannot rename " + temporary_ + " to " + name + ": " + std::strerror(cause));
+  }
+  return Fail("every name beside " + finalPath + " up to -" + std::to_string(kMaxSuffix) + " is taken");
 }
 
 void Mp4Writer::Abandon() {

@@ -9,7 +9,9 @@
 //
 // The file is written under a temporary name beside the final one (".part" added) and renamed
 // only when it is whole, so a full disk, an unwritable folder or a stop half way never leaves a
-// half file under the name asked for: Finish renames, Abandon removes.
+// half file under the name asked for: Finish renames, Abandon removes. The temporary file is
+// made new by the writer, never one found there; a file found under the final name is replaced
+// only when the caller says so, and then only by the whole new file in one step.
 //
 // One thread at a time; not locked itself.
 
@@ -40,36 +42,49 @@ class Mp4Writer {
     std::string creationTime;
   };
 
+  // What Finish does with a file already under the final name.
+  enum class Existing {
+    kReplace,  // the new file takes its place
+    kKeep,     // it stays: the new file takes the first free name of NAME-1.EXT .. NAME-99.EXT
+  };
+  static constexpr int kMaxSuffix = 99;
+
   Mp4Writer() = default;
   ~Mp4Writer();  // abandons a file not finished
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
 
   // Opens the temporary file for `path` and the encoder. False, with Error() saying why, when
-  // either fails; nothing is left behind then.
+  // either fails (a file already under the temporary name among the causes); nothing is left
+  // behind then.
   bool Open(const std::string& path, const Settings& settings);
   // One picture of 24-bit blue-green-red rows, top row first, `stride` bytes apart, the size
   // Open was given; at `place` 90 kHz ticks after the file's start (later than the one before).
   // False when the picture could not be written (Error says why): the file is dropped then.
   bool Write(const uint8_t* bgr, int stride, int64_t place);
   // Drains the encoder, writes the index and renames the file to `finalPath` (the path Open
-  // was given, or another name such as one that says the file is partial). False, with the
-  // temporary file removed, when any of it fails.
-  bool Finish(const std::string& finalPath);
+  // was given, or another name such as one that says the file is partial), or beside it as
+  // `existing` says. False, with the temporary file removed, when any of it fails.
+  bool Finish(const std::string& finalPath, Existing existing);
   // Drops the file: nothing remains under either name.
   void Abandon();
 
   bool IsOpen() const { return format_ != nullptr; }
   const std::string& Error() const { return error_; }
+  // Where the last Finish put the file ("" when it failed).
+  const std::string& Written() const { return written_; }
   static std::string TemporaryName(const std::string& path) { return path + ".part"; }
 
  private:
   bool Fail(const std::string& what, int code = 0);
   bool Drain(bool flushing);
+  bool CreateTemporary(const std::string& path);
+  bool Rename(const std::string& finalPath, Existing existing);
   void Close();
 
   Settings settings_;
-  std::string temporary_;
+  std::string temporary_;  // made by Open; "" when there is none of ours
+  std::string written_;
   std::string error_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;

@@ -159,9 +159,10 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
     }
   } else if (h.streamType == kStreamTypeAudio) {
     audioRecords_.fetch_add(1, std::memory_order_relaxed);
-    // Sound is heard at real time only; the operator's switch stays as it is.
+    // Sound is heard at real time only, and unpaced pictures (an export) run faster than it;
+    // the operator's switch stays as it is.
     if (payloadReadable && state_.audioEnabled.load() && PlaybackSpeed() == kNormalSpeedEighths && !holding_.load() &&
-        audioHandler_) {
+        paced_.load(std::memory_order_relaxed) && audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);
     }

@@ -5,7 +5,7 @@
 // bottom-up frame, stamped with the stream's time as the operator sees it and presented.
 // After every record the thread waits so that pictures keep the recorder's time-stamp pace.
 // During playback it gives the recorder its go-ahead at every key frame. Audio records are
-// decoded to PCM and fed to the audio output, at real-time playback only.
+// decoded to PCM and fed to the audio output, at real-time playback only (never unpaced).
 //
 // Playback faster than real time divides the waits by the speed. When decoding cannot keep up
 // (a picture shown more than kLateBeforeSkippingMs after it was due), the rest of that group
@@ -132,8 +132,9 @@ class DecodeThread : public DecodeWorker {
   bool Holding() const { return holding_.load(); }
 
   // Off: pictures are decoded as fast as the records come, with no wait for their time stamps
-  // (an export plays the recording through as fast as it can be decoded). On by default; may
-  // be switched from any thread.
+  // (an export plays the recording through as fast as it can be decoded), and the sound
+  // records are not played, audio switch on or not. On by default; may be switched from any
+  // thread.
   void SetPaced(bool paced) { paced_.store(paced, std::memory_order_relaxed); }
 
   void Start() override;

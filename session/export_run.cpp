@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "exporter/file_name.h"
 #include "session/session.h"
 #include "session/session_log.h"
 #include "wire/error_codes.h"
@@ -30,12 +31,7 @@ const char* ExportResultName(ExportRun::Result result) {
   return "?";
 }
 
-std::string PartialName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-partial";
-  return path.substr(0, dot) + "-partial" + path.substr(dot);
-}
+std::string PartialName(const std::string& path) { return NameWithSuffix(path, "partial"); }
 
 ExportRun::ExportRun(Session& session, const Limits& limits) : session_(session), limits_(limits) {
   timer_.setInterval(20);
@@ -59,8 +55,10 @@ void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint
   pictures_ = 0;
   phase_ = Phase::kSearching;
   phaseStarted_ = Clock::now();
-  // As fast as it decodes: the span is not watched at its own pace.
+  // As fast as it decodes: the span is not watched at its own pace, nor heard. The sound
+  // already queued would go on for half a second over it; the audio switch stays as it is.
   session_.decoder().SetPaced(false);
+  session_.audio().Reset();
   timer_.start();
   session_.control().PlayFrom(date, time, group);
 }

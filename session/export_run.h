@@ -2,7 +2,7 @@
 // ExportRun: one span of the recording played as fast as it decodes into an exporter, over the
 // session's recorder control. The control must be in search mode with its link up. The run
 // asks for the span's first moment and plays the chosen group from what is found, with the
-// decode thread unpaced, and ends:
+// decode thread unpaced (so none of the span's sound is played), and ends:
 // - done at the span's end, or at the end of the recording once what came is decoded;
 // - stalled when no picture has come for the stall limit;
 // - with no recording when the search is refused, goes unanswered, or playback is refused;

@@ -3,9 +3,15 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+
+#include "ui/ui_log.h"
 
 namespace orvix {
 namespace {
@@ -18,7 +24,12 @@ QDateTime ToDateTime(const DateTimeRecord& r) {
 
 ExportDialog::ExportDialog(QWidget* parent, const ExportAnswers& proposed, int group, const QStringList& cameras,
                            std::function<void(const ExportAnswers&)> accepted)
-    : QDialog(parent) {
+    : QDialog(parent),
+      proposedPath_(proposed.path),
+      chooseFile_([](QWidget* owner, const QString& caption, const QString& start, const QString& filter,
+                     QFileDialog::Options options) {
+        return QFileDialog::getSaveFileName(owner, caption, start, filter, nullptr, options);
+      }) {
   setWindowTitle(QStringLiteral("Export"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* form = new QFormLayout(this);
@@ -38,9 +49,15 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportAnswers& proposed, int g
   }
   cameras_->setCurrentIndex(proposed.camera + 1);
   form->addRow(QStringLiteral("Cameras"), cameras_);
+  auto* file = new QHBoxLayout;
   path_ = new QLineEdit(proposed.path, this);
   path_->setMinimumWidth(360);
-  form->addRow(QStringLiteral("File"), path_);
+  file->addWidget(path_);
+  auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+  browse->setAutoDefault(false);  // Enter in the name box still means OK
+  file->addWidget(browse);
+  form->addRow(QStringLiteral("File"), file);
+  connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -60,7 +77,23 @@ ExportAnswers ExportDialog::Answers() const {
   a.seconds = seconds_->value();
   a.camera = cameras_->currentData().toInt();
   a.path = path_->text();
+  a.replace = !replaceAgreed_.isEmpty() && a.path == replaceAgreed_;
   return a;
+}
+
+void ExportDialog::Browse() {
+  const QString start = path_->text().isEmpty() ? proposedPath_ : path_->text();
+  // The proposed folder is made by the export anyway; made now, the save dialog opens in it.
+  const QString folder = QFileInfo(start).absolutePath();
+  if (folder == QFileInfo(proposedPath_).absolutePath() && !QDir().mkpath(folder)) {
+    qCWarning(lcUi) << "export: the folder" << folder << "cannot be made; the save dialog starts elsewhere";
+  }
+  // Default options: the save dialog asks before a file already there is replaced.
+  const QString chosen =
+      chooseFile_(this, QStringLiteral("Export to"), start, QString::fromLatin1(kFileFilter), QFileDialog::Options());
+  if (chosen.isEmpty()) return;  // cancelled: the name stays as it was
+  path_->setText(chosen);
+  replaceAgreed_ = QFileInfo::exists(chosen) ? chosen : QString();
 }
 
 }  // namespace orvix

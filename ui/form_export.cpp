@@ -140,33 +140,36 @@ void FormExport::OnRunEnded(ExportRun::Result result) {
     control.SearchMoment(date, time, RecorderControl::Progress::kQuiet);
   }
   const std::string path = answers_.path.toStdString();
+  using Existing = Mp4Writer::Existing;
   switch (result) {
     case ExportRun::Result::kDone:
     case ExportRun::Result::kStalled:
-      return Finish(std::move(exporter), path, true);
+      return Finish(std::move(exporter), path, answers_.replace ? Existing::kReplace : Existing::kKeep, true);
     case ExportRun::Result::kInterrupted:
-      // What came before the link was lost is kept under a name that says so.
-      if (p.pictures > 0) return Finish(std::move(exporter), PartialName(path), false);
+      // What came before the link was lost is kept under a name that says so, a name nobody
+      // agreed to have replaced.
+      if (p.pictures > 0) return Finish(std::move(exporter), PartialName(path), Existing::kKeep, false);
       [[fallthrough]];
     default:
       lastOutcome_ = QString::fromStdString(run_.Problem());
       if (result != ExportRun::Result::kCancelled) qCWarning(lcUi) << "export failed:" << lastOutcome_;
-      return Finish(std::move(exporter), {}, false);
+      return Finish(std::move(exporter), {}, Existing::kKeep, false);
   }
 }
 
-void FormExport::Finish(std::shared_ptr<ClipExporter> exporter, const std::string& path, bool tell) {
+void FormExport::Finish(std::shared_ptr<ClipExporter> exporter, const std::string& path, Mp4Writer::Existing existing,
+                        bool tell) {
   if (finisher_.joinable()) finisher_.join();  // the one before has told its outcome already
   finishing_ = true;
-  finisher_ = std::thread([this, exporter = std::move(exporter), path, tell] {
+  finisher_ = std::thread([this, exporter = std::move(exporter), path, existing, tell] {
     // Takes the exporter's lock, so a picture the decode thread is still writing ends first.
     bool written = false;
     QString outcome;
     if (path.empty()) {
       exporter->Abandon();
     } else {
-      written = exporter->Finish(path);
-      outcome = written ? QString::fromStdString(path) : QString::fromStdString(exporter->Error());
+      written = exporter->Finish(path, existing);
+      outcome = QString::fromStdString(written ? exporter->Written() : exporter->Error());
     }
     QMetaObject::invokeMethod(
         &view_,
@@ -225,7 +228,7 @@ void FormExport::StopLiveRecording() {
   recording_ = false;
   tap_.Attach(nullptr);
   if (recMark_) recMark_->hide();
-  Finish(std::move(exporter_), answers_.path.toStdString(), true);
+  Finish(std::move(exporter_), answers_.path.toStdString(), Mp4Writer::Existing::kKeep, true);
 }
 
 }  // namespace orvix

@@ -4,7 +4,9 @@
 // run, as fast as it decodes, into the file while the display shows it, with a progress dialog
 // that can cancel; the form ends paused at the last moment exported. In live mode, Ctrl+R
 // records the live stream into a file (a red "REC" mark on the display meanwhile) until it is
-// pressed again, search mode is entered or the link ends.
+// pressed again, search mode is entered or the link ends. A file already under the name is
+// replaced only when the operator agreed to it in the save dialog; otherwise it stays and the
+// new one takes the next free name (NAME-1.mp4, ...), as snapshots do.
 //
 // The encoding runs on the decode thread (the session's presenter hands the pictures on); each
 // file is finished on a thread of its own, one at a time, joined before the next one and when
@@ -61,8 +63,10 @@ class FormExport {
   void OnRunEnded(ExportRun::Result result);
   void StopLiveRecording();
   // Finishes the exporter into `path` (or, with an empty path, abandons it) on the finishing
-  // thread; `tell`: the outcome goes to the status line.
-  void Finish(std::shared_ptr<ClipExporter> exporter, const std::string& path, bool tell);
+  // thread; a file already there is replaced only when the operator said so for that path.
+  // `tell`: the outcome goes to the status line.
+  void Finish(std::shared_ptr<ClipExporter> exporter, const std::string& path, Mp4Writer::Existing existing,
+              bool tell);
 
   OrvixView& view_;
   Session& session_;

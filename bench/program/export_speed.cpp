@@ -58,7 +58,7 @@ double EncoderMilliseconds(int width, int height, const std::string& path) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = writer.Finish(path);
+  const bool ok = writer.Finish(path, orvix::Mp4Writer::Existing::kReplace);
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::filesystem::remove(path);
   return ok ? 1000.0 * seconds / kPictures : -1;

@@ -59,7 +59,7 @@ TEST(ExportTap, ExportersComeAndGoWhilePicturesArePresented) {
     while (presented.load() < until) std::this_thread::yield();
     tap.Attach(nullptr);
     finishers.emplace_back([exporter, &finished, path = s.path] {
-      if (exporter->Finish(path)) finished.fetch_add(1);
+      if (exporter->Finish(path, Mp4Writer::Existing::kKeep)) finished.fetch_add(1);
     });
   }
   for (std::thread& t : finishers) t.join();

@@ -32,7 +32,7 @@ int WriteUntilFull(const std::string& path) {
     for (uint8_t& b : bgr) b = static_cast<uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
     failed = !writer.Write(bgr.data(), 3 * kWidth, int64_t{i} * 3003);
   }
-  if (!failed) failed = !writer.Finish(path);
+  if (!failed) failed = !writer.Finish(path, Mp4Writer::Existing::kKeep);
   if (!failed) return 11;                     // the limit never bit
   if (writer.Error().empty()) return 12;      // failed without saying why
   if (access(path.c_str(), F_OK) == 0) return 13;

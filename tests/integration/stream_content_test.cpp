@@ -3,9 +3,9 @@
 // recorder's pace; no picture is held back for the length of a jump), and a recorder clock
 // that crosses midnight and the new year or a daylight-saving change (each picture carries
 // the time the operator is to see, never out of order, never a wrong date), a channel count
-// that changes between connections, and sound without pictures. Pictures that change size or
-// parameter sets mid-stream are each shown whole, every camera in its quadrant, with the
-// stamp of the moment painted into them.
+// that changes between connections, and sound without pictures. Pictures that change size,
+// parameter sets or the sets' numbers mid-stream are each shown whole, every camera in its
+// quadrant, with the stamp of the moment painted into them.
 
 #include <gtest/gtest.h>
 
@@ -306,6 +306,11 @@ const FormatRow kFormatRows[] = {
      {"704x480"}},
     // A PAL-height picture after a smaller one, then back.
     {"SizeChangesThroughPal", {{704, 576, "main"}, {704, 480, "baseline"}}, {"704x480", "704x576", "704x480"}},
+    // A restarted encoder renumbers its parameter sets: the slices name picture parameter set 1
+    // at the same size and coding, then 0 again at another size, then 1 with CABAC.
+    {"NewPictureParameterSetId",
+     {{704, 480, "baseline", 1}, {1920, 1080, "baseline", 0}, {704, 480, "main", 1}},
+     {"704x480", "1920x1080", "704x480"}},
 };
 
 void PrintTo(const FormatRow& row, std::ostream* out) { *out << row.name; }

@@ -16,27 +16,16 @@ namespace orvix {
 namespace {
 
 using test::At;
+using test::kAllFour;
+using test::kTime;
 using test::Rgb;
 
 constexpr Rgb kGrey{102, 102, 102};
 constexpr Rgb kWhite{255, 255, 255};
-constexpr uint8_t kAllFour[4] = {0, 1, 2, 3};
-constexpr DateTimeRecord kTime{2026, 3, 1, 9, 7, 5, 3, 0};
 // The stamp's rectangle (90, 455, 534, 488) as far as it lies inside the 640 x 480 window.
 const QRect kStamp(QPoint(90, 455), QPoint(533, 479));
 
-class DisplayManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480})); }
-
-  void Submit(const test::MarkedFrame& frame) {
-    const uint32_t mask = display.SubmitFrame(frame.header, frame.pixels.data(), kTime);
-    ASSERT_EQ(mask, 15u) << display.LastRefusal();
-    display.Draw(mask);
-  }
-
-  DisplayManager display;
-};
+class DisplayManagerTest : public test::DisplayTest {};
 
 TEST_F(DisplayManagerTest, Layout2WithoutFrameShowsGreyAndAWhiteGrid) {
   display.SetLayout(2, kAllFour);

@@ -8,9 +8,6 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <atomic>
-#include <thread>
-
 #include "render/display_manager.h"
 #include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
@@ -18,31 +15,29 @@
 namespace orvix {
 namespace {
 
-TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
-  DisplayManager display;
-  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
-  const uint8_t channels[4] = {0, 1, 2, 3};
-  display.SetLayout(2, channels);
+// Red and blue frames drawn in turn while the window thread works on the display. The first
+// is there before the window thread looks: until then the display holds its own grey picture
+// of another size.
+class DisplayThreadsTest : public test::FourPaneDisplayTest {
+ protected:
+  void SetUp() override {
+    test::FourPaneDisplayTest::SetUp();
+    if (!HasFatalFailure()) Submit(red, DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0});
+  }
+
   const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
   const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
+};
 
-  // The first frame is there before the window thread looks: until then the display holds
-  // its own grey picture of another size.
-  display.Draw(display.SubmitFrame(red.header, red.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
-  std::atomic<bool> done{false};
-  std::thread decoder([&] {
-    for (int i = 0; i < 300; ++i) {
-      const test::MarkedFrame& f = i % 2 == 0 ? red : blue;
-      display.Draw(display.SubmitFrame(f.header, f.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, static_cast<uint16_t>(i % 60), 0}));
-    }
-    done = true;
+TEST_F(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
+  test::DecoderLoop decoder(display, {&red, &blue}, 300, [](int i) {
+    return DateTimeRecord{2026, 1, 0, 1, 0, 0, static_cast<uint16_t>(i % 60), 0};
   });
-
   QWidget* window = display.Window();
   int checked = 0;
-  for (int i = 0; !done || i < 20; ++i) {
+  for (int i = 0; !decoder.Done() || i < 20; ++i) {
     if (i % 7 == 0) display.Reset(i % 14 == 0);
-    display.SetLayout(2, channels);
+    display.SetLayout(2, test::kAllFour);
     QCoreApplication::processEvents();  // the repaint requests posted by the decode thread
     const QImage image = window->grab().toImage();
     const test::Rgb first = test::At(image, 160, 120);
@@ -51,34 +46,17 @@ TEST(DisplayThreadsTest, PaintedPicturesNeverMixTwoFrames) {
     }
     ++checked;
   }
-  decoder.join();
+  decoder.Join();
   EXPECT_GT(checked, 0);
 }
 
 // The window thread zooms, shows the help, resizes the window and takes cameras' pictures while
 // frames arrive: a camera's picture is always of one frame.
-TEST(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
-  DisplayManager display;
-  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
-  const uint8_t channels[4] = {0, 1, 2, 3};
-  display.SetLayout(2, channels);
+TEST_F(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
   QWidget* window = display.Window();
   window->show();
-  const test::MarkedFrame red = test::BuildFlatFrame(704, 480, 0, 0, 220);
-  const test::MarkedFrame blue = test::BuildFlatFrame(704, 480, 220, 0, 0);
-
-  // The first frame is there before the window thread looks: until then the display holds
-  // its own grey picture of another size.
-  display.Draw(display.SubmitFrame(red.header, red.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
-  std::atomic<bool> done{false};
-  std::thread decoder([&] {
-    for (int i = 0; i < 300; ++i) {
-      const test::MarkedFrame& f = i % 2 == 0 ? red : blue;
-      display.Draw(display.SubmitFrame(f.header, f.pixels.data(), DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}));
-    }
-    done = true;
-  });
-  for (int i = 0; !done || i < 20; ++i) {
+  test::DecoderLoop decoder(display, {&red, &blue}, 300, [](int) { return DateTimeRecord{2026, 1, 0, 1, 0, 0, 0, 0}; });
+  for (int i = 0; !decoder.Done() || i < 20; ++i) {
     display.SetZoom(i % 4, ZoomAround({}, 1.0 + i % 8, 0.3, 0.6));
     if (i % 5 == 0) display.SetHelp(i % 10 == 0 ? QStringList{"F1\tShortcuts"} : QStringList{});
     if (i % 9 == 0) window->resize(i % 18 == 0 ? 800 : 640, i % 18 == 0 ? 600 : 480);
@@ -90,7 +68,7 @@ TEST(DisplayThreadsTest, ZoomHelpResizeAndCameraPicturesWhileFramesArrive) {
     if (camera.size() != QSize(352, 240)) break;
     EXPECT_TRUE(test::At(camera, 351, 239) == test::At(camera, 0, 0)) << "one frame, not two";
   }
-  decoder.join();
+  decoder.Join();
   display.ResetZooms();
   EXPECT_FALSE(display.AnyZoomed());
 }
@@ -113,25 +91,14 @@ class HandOverCounter : public QObject {
   QWidget* window_;
 };
 
-TEST(DisplayThreadsTest, RepaintRequestsNeitherPileUpNorGetLost) {
-  DisplayManager display;
-  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
-  const uint8_t channels[4] = {0, 1, 2, 3};
-  display.SetLayout(2, channels);
+TEST_F(DisplayThreadsTest, RepaintRequestsNeitherPileUpNorGetLost) {
   QWidget* window = display.Window();
   window->show();
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   HandOverCounter counter(window);
   QCoreApplication::instance()->installEventFilter(&counter);
   const test::MarkedFrame frame = test::BuildFlatFrame(704, 480, 0, 0, 220);
-  const auto drawFrames = [&](int n) {
-    std::thread decoder([&] {
-      for (int i = 0; i < n; ++i) {
-        display.Draw(display.SubmitFrame(frame.header, frame.pixels.data(), DateTimeRecord{}));
-      }
-    });
-    decoder.join();
-  };
+  const auto drawFrames = [&](int n) { test::DecoderLoop(display, {&frame}, n).Join(); };
 
   // Frames drawn while the window thread is busy leave one request, not one per frame.
   drawFrames(50);

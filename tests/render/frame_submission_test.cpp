@@ -19,28 +19,22 @@
 #include "render/composed_frame.h"
 #include "render/display_manager.h"
 #include "render/render_log.h"
+#include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
 
 namespace orvix {
 namespace {
 
-constexpr uint8_t kAllFour[4] = {0, 1, 2, 3};
-constexpr DateTimeRecord kTime{2026, 3, 1, 9, 7, 5, 3, 0};
+using test::kTime;
 
-class FrameSubmissionTest : public ::testing::Test {
+// All four quadrants on screen.
+class FrameSubmissionTest : public test::FourPaneDisplayTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
-    display.SetLayout(2, kAllFour);  // all four quadrants on screen
-  }
-
   QImage Shown(const ComposedFrame& frame) {
     EXPECT_EQ(display.SubmitFrame(frame, kTime), 15u) << display.LastRefusal();
     display.Draw(15);
     return display.Snapshot();
   }
-
-  DisplayManager display;
 };
 
 TEST_F(FrameSubmissionTest, PartsShowTheSamePictureAsOneBlockWhereverTheySplit) {

@@ -16,10 +16,8 @@ namespace orvix {
 namespace {
 
 using test::At;
+using test::kAllFour;
 using test::Near;
-
-constexpr uint8_t kAllFour[4] = {0, 1, 2, 3};
-constexpr DateTimeRecord kTime{2026, 3, 1, 9, 7, 5, 3, 0};
 
 // The picture point shown at pane point (x, y).
 double PictureX(const PaneZoom& z, double x) { return z.centreX + (x - 0.5) / z.factor; }
@@ -85,23 +83,14 @@ TEST(PaneZoom, RegionIsThePartShownWithRowsCountedFromTheBottom) {
   }
 }
 
-class ZoomedDisplayTest : public ::testing::Test {
+class ZoomedDisplayTest : public test::DisplayTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480})); }
-
-  void Submit() {
-    const test::MarkedFrame frame = test::BuildMarkedFrame(704, 480);
-    const uint32_t mask = display.SubmitFrame(frame.header, frame.pixels.data(), kTime);
-    ASSERT_EQ(mask, 15u) << display.LastRefusal();
-    display.Draw(mask);
-  }
-
-  DisplayManager display;
+  const test::MarkedFrame marked = test::BuildMarkedFrame(704, 480);
 };
 
 TEST_F(ZoomedDisplayTest, FourPanesZoomOnlyThePaneAskedForAndComeBackExactly) {
   display.SetLayout(2, kAllFour);
-  Submit();
+  Submit(marked);
   const QImage whole = display.Snapshot();
   // The band over the top eighth of each camera: 30 rows of a 240-row pane.
   ASSERT_TRUE(Near(At(whole, 160, 45), test::ChannelColour(0)));
@@ -118,7 +107,7 @@ TEST_F(ZoomedDisplayTest, FourPanesZoomOnlyThePaneAskedForAndComeBackExactly) {
   EXPECT_EQ(zoomed.copy(0, 0, 320, 2), whole.copy(0, 0, 320, 2)) << "the border is not zoomed";
 
   // A newer frame keeps the zoom; the reset gives the very same pixels as before.
-  Submit();
+  Submit(marked);
   EXPECT_TRUE(Near(At(display.Snapshot(), 160, 45), test::BandColour()));
   EXPECT_TRUE(display.AnyZoomed());
   display.ResetZooms();
@@ -129,7 +118,7 @@ TEST_F(ZoomedDisplayTest, FourPanesZoomOnlyThePaneAskedForAndComeBackExactly) {
 TEST_F(ZoomedDisplayTest, OnePaneZoomsTheCameraShownAndAFullResetForgetsIt) {
   const uint8_t third = 2;
   display.SetLayout(1, &third);
-  Submit();
+  Submit(marked);
   ASSERT_TRUE(Near(At(display.Snapshot(), 320, 20), test::BandColour()));
   display.SetZoom(2, ZoomAround({}, 4.0, 0.5, 0.5));
   const QImage zoomed = display.Snapshot();
@@ -142,7 +131,7 @@ TEST_F(ZoomedDisplayTest, OnePaneZoomsTheCameraShownAndAFullResetForgetsIt) {
 
 TEST_F(ZoomedDisplayTest, CameraPictureIsTheCamerasQuadrantAtTheStreamsResolution) {
   display.SetLayout(2, kAllFour);
-  Submit();
+  Submit(marked);
   for (int channel = 0; channel < 4; ++channel) {
     SCOPED_TRACE(channel);
     const QImage picture = display.CameraPicture(channel);
@@ -157,7 +146,7 @@ TEST_F(ZoomedDisplayTest, CameraPictureIsTheCamerasQuadrantAtTheStreamsResolutio
 
 TEST_F(ZoomedDisplayTest, AResizedWindowGetsThePictureAndItsStampAtItsSize) {
   display.SetLayout(2, kAllFour);
-  Submit();
+  Submit(marked);
   QWidget* window = display.Window();
   window->show();
   window->resize(1280, 960);

@@ -4,19 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "render/display_manager.h"
+#include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
 
 namespace orvix {
 namespace {
 
-constexpr uint8_t kAllFour[4] = {0, 1, 2, 3};
 constexpr DateTimeRecord kFirst{2009, 11, 0, 1, 1, 0, 0, 0};
 constexpr DateTimeRecord kSecond{2009, 11, 0, 1, 1, 0, 1, 0};
 
-TEST(StampedSnapshot, TheStampIsTheOneDrawnWithThePicture) {
-  DisplayManager display;
-  ASSERT_TRUE(display.Create(nullptr, {0, 0, 640, 480}));
-  display.SetLayout(2, kAllFour);
+class StampedSnapshot : public test::FourPaneDisplayTest {};
+
+TEST_F(StampedSnapshot, TheStampIsTheOneDrawnWithThePicture) {
   EXPECT_FALSE(display.StampedSnapshot().stamp) << "no frame yet";
 
   const test::MarkedFrame frame = test::BuildMarkedFrame(704, 480);

@@ -1,14 +1,17 @@
-// The simulator's parts on their own: command line, recording span, go-ahead window, recorder
-// time, request framing and the recorder-side request readers.
+// The simulator's parts on their own: command line, the numbering of the encoder's parameter
+// sets, recording span, go-ahead window, recorder time, request framing and the recorder-side
+// request readers.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "wire/byte_order.h"
+#include "wire/media_record.h"
 #include "wire/message_ids.h"
 #include "wire/packed_date_time.h"
 #include "wire/requests.h"
+#include "tools/recorder/encoder.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/playback_window.h"
 #include "tools/recorder/recorder_time.h"
@@ -58,6 +61,13 @@ TEST(RecorderOptions, DefaultsAndValues) {
   EXPECT_EQ(o.options.scene, Scene::kCamera);
   EXPECT_EQ(d.options.scene, Scene::kStill);
   EXPECT_TRUE(Parse({"--help"}).help);
+
+  // A format step names its size, then its profile and its parameter-set number in either order.
+  const auto f = Parse({"--format-steps", "1920x1080,704x480:main,352x240:1,704x480:high:31,704x576:2:main"});
+  ASSERT_TRUE(f.ok) << f.error;
+  EXPECT_EQ(f.options.faults.formatSteps,
+            (std::vector<StreamFormat>{{1920, 1080, "baseline", 0}, {704, 480, "main", 0}, {352, 240, "baseline", 1},
+                                       {704, 480, "high", 31}, {704, 576, "main", 2}}));
 }
 
 TEST(RecorderOptions, BadValuesAreRefused) {
@@ -70,11 +80,97 @@ TEST(RecorderOptions, BadValuesAreRefused) {
       {"--clock", "2009-11-01"}, {"--clock", "2009-02-29T00:00:00"}, {"--clock", "2009-11-01T24:00:00"},
       {"--bad-key-frame", "0"},
       {"--clock-drift", "600000"}, {"--clock-drift", "fast"}, {"--scene", "moving"},
+      {"--format-steps", "704x480:32"}, {"--format-steps", "704x480:main:high"}, {"--format-steps", "704x480:1:2"},
+      {"--format-steps", "704x480:"}, {"--format-steps", "704x480:main:1:2"}, {"--format-steps", "704x480,,352x240"},
       {"stray"}};
   for (const auto& args : bad) {
     const auto r = Parse(args);
     EXPECT_FALSE(r.ok) << args[0];
     EXPECT_FALSE(r.error.empty());
+  }
+}
+
+// Exp-Golomb numbers from a unit's bits after its header byte, as the slice and parameter-set
+// headers begin (no emulation-prevention byte falls that early in these units).
+class UnitBits {
+ public:
+  UnitBits(const uint8_t* unit, size_t length) : unit_(unit), bits_(8 * length) {}
+  uint32_t Bits(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 1) | Bit();
+    return v;
+  }
+  uint32_t Number() {
+    int zeros = 0;
+    while (Bit() == 0 && zeros < 32) ++zeros;
+    return (1u << zeros) - 1 + Bits(zeros);
+  }
+
+ private:
+  uint32_t Bit() {
+    if (at_ >= bits_) return 1;
+    const uint32_t b = (unit_[at_ / 8] >> (7 - at_ % 8)) & 1u;
+    ++at_;
+    return b;
+  }
+  const uint8_t* unit_;
+  size_t bits_;
+  size_t at_ = 8;  // past the header byte
+};
+
+// Calls `unit(type, bits)` for each unit of a length-prefixed payload.
+template <typename F>
+void ForEachPrefixedUnit(const std::vector<uint8_t>& payload, F&& unit) {
+  for (size_t at = 0; at + 4 <= payload.size();) {
+    const uint32_t n = ReadU32BE(&payload[at]);
+    ASSERT_LE(at + 4 + n, payload.size());
+    ASSERT_GT(n, 0u);
+    unit(static_cast<uint8_t>(payload[at + 4] & 0x1F), UnitBits(&payload[at + 4], n));
+    at += 4 + n;
+  }
+}
+
+// A restarted encoder may renumber its parameter sets: both sets carry the number asked for,
+// and the slices of key frames and of the pictures after them name it.
+TEST(RecorderEncoder, NumbersItsParameterSetsAsAskedAndTheSlicesNameThem) {
+  for (const char* profile : {"baseline", "main"}) {
+    for (const int id : {0, 1, 31}) {
+      SCOPED_TRACE(testing::Message() << profile << ", parameter sets " << id);
+      H264Encoder encoder;
+      EncoderSettings settings;
+      settings.width = 352;
+      settings.height = 240;
+      settings.profile = profile;
+      settings.parameterSetId = id;
+      ASSERT_TRUE(encoder.Open(settings)) << encoder.error();
+      int sets = 0;
+      ForEachPrefixedUnit(encoder.ParameterUnits(), [&](uint8_t type, UnitBits bits) {
+        if (type == kUnitTypeSps) {
+          bits.Bits(24);  // profile, constraint flags, level
+          EXPECT_EQ(bits.Number(), static_cast<uint32_t>(id)) << "sequence parameter set";
+        } else if (type == kUnitTypePps) {
+          EXPECT_EQ(bits.Number(), static_cast<uint32_t>(id)) << "picture parameter set";
+          EXPECT_EQ(bits.Number(), static_cast<uint32_t>(id)) << "the sequence parameter set it names";
+        }
+        ++sets;
+      });
+      EXPECT_EQ(sets, 2);
+      for (const bool key : {true, false}) {
+        PaintGroupPicture(encoder.Picture(), PictureLayout::kFields, 0, key ? 0u : 1u, 0, false);
+        EncodedPicture picture;
+        ASSERT_TRUE(encoder.Encode(key, picture));
+        EXPECT_EQ(picture.keyFrame, key);
+        int slices = 0;
+        ForEachPrefixedUnit(picture.payload, [&](uint8_t type, UnitBits bits) {
+          if (type != 1 && type != 5) return;
+          bits.Number();  // first macroblock
+          bits.Number();  // slice type
+          EXPECT_EQ(bits.Number(), static_cast<uint32_t>(id)) << "slice of a " << (key ? "key frame" : "picture after it");
+          ++slices;
+        });
+        EXPECT_GT(slices, 0);
+      }
+    }
   }
 }
 

@@ -44,6 +44,7 @@ void ViewerTest::StartViewer(const recorder::RecorderOptions& options) {
   o.pauses = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(100),
               std::chrono::milliseconds(0)};
   o.clock = clock_;
+  o.audioDevice = audioDevice_;
   o.snapshotFolder = snapshotFolder_.isEmpty() ? settingsDir_.filePath("snapshots") : snapshotFolder_;
   frame_ = std::make_unique<MainFrame>(o);
   ASSERT_TRUE(frame_->view().InitialUpdate());

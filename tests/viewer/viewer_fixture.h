@@ -57,6 +57,8 @@ class ViewerTest : public ::testing::Test {
 
   // The clock the form's watchdog and reconnect read; none: the steady clock.
   std::function<std::chrono::steady_clock::time_point()> clock_;
+  // The form's sound output; none: the machine's (no sound device on a test machine).
+  AudioDevice* audioDevice_ = nullptr;
   QTemporaryDir settingsDir_;
   // Where the window saves snapshots: a folder of the test's own unless a test names another.
   QString snapshotFolder_;

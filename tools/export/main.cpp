@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     std::string written;
     switch (result) {
       case ExportJob::Result::kDone:
-        if (exporter.Finish(out)) {
+        // The file named on the command line is the one asked for, whatever was there before.
+        if (exporter.Finish(out, Mp4Writer::Existing::kReplace)) {
           written = out;
           exitCode = 0;
         } else if (p.pictures == 0) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         }
         break;
       case ExportJob::Result::kCutShort:
-        if (p.pictures > 0 && exporter.Finish(PartialName(out))) {
+        if (p.pictures > 0 && exporter.Finish(PartialName(out), Mp4Writer::Existing::kReplace)) {
           written = PartialName(out);
           std::fprintf(stderr, "orvix-export: %s; what came is kept in %s\n", span.Problem().c_str(), written.c_str());
         } else {

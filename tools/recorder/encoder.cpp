@@ -69,6 +69,8 @@ bool H264Encoder::Open(const EncoderSettings& s) {
   // main-profile stream really is coded as one (arithmetic coding, and 8x8 transforms in high).
   if (s.profile == "main" || s.profile == "high") params += ":cabac=1";
   if (s.profile == "high") params += ":8x8dct=1";
+  // libx264 gives its one picture parameter set the sequence parameter set's number.
+  if (s.parameterSetId != 0) params += ":sps-id=" + std::to_string(s.parameterSetId);
   av_opt_set(context_->priv_data, "x264-params", params.c_str(), 0);
   // Only the encoder's errors reach the log unless asked for: its banner at start and its
   // statistics when each connection's encoder closes are not the simulator's to print, even

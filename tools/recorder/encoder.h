@@ -25,6 +25,8 @@ struct EncoderSettings {
   int framesPerSecondNum = 30000;
   int framesPerSecondDen = 1001;
   std::string profile = "baseline";
+  // The number of the sequence and picture parameter sets (0..31); the slices name it.
+  int parameterSetId = 0;
   // The encoder's own messages, its closing statistics among them; errors are always told.
   bool ownLog = false;
   // Bits per second under a capped rate control, as a recorder streams; 0: a constant

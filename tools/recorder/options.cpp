@@ -43,16 +43,27 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
-// "WxH" or "WxH:PROFILE", comma-separated.
+bool IsProfile(const std::string& text) { return text == "baseline" || text == "main" || text == "high"; }
+
+// "WxH", then at most one PROFILE and one parameter-set number, each after a colon, in either
+// order; comma-separated.
 bool ParseFormats(const std::string& text, std::vector<StreamFormat>& out) {
   std::vector<StreamFormat> formats;
   for (const std::string& item : Split(text, ',')) {
+    const std::vector<std::string> pieces = Split(item, ':');
+    if (pieces.empty() || pieces.size() > 3) return false;
     StreamFormat f;
-    const size_t colon = item.find(':');
-    if (!ParseSize(item.substr(0, colon), f.width, f.height)) return false;
-    if (colon != std::string::npos) {
-      f.profile = item.substr(colon + 1);
-      if (f.profile != "baseline" && f.profile != "main" && f.profile != "high") return false;
+    if (!ParseSize(pieces[0], f.width, f.height)) return false;
+    bool profile = false, number = false;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      if (!profile && IsProfile(pieces[i])) {
+        f.profile = pieces[i];
+        profile = true;
+      } else if (!number && ParseInteger<int>(pieces[i], f.parameterSetId, 0, StreamFormat::kMaxParameterSetId)) {
+        number = true;
+      } else {
+        return false;
+      }
     }
     formats.push_back(f);
   }
@@ -164,9 +175,12 @@ cli::ProgramInfo RecorderProgram() {
                                 "minus one frame, -3003 NTSC, repeats a stamp)"},
       {"--audio-from", "N", "with --audio: the sound starts only after N pictures"},
       {"--format-steps", "LIST", "formats the stream changes to in turn, round and round, as\n"
-                                 "WxH or WxH:PROFILE (baseline, main or high), comma-separated,\n"
-                                 "for example 1920x1080,352x240,704x480; each change starts with\n"
-                                 "a key frame carrying the new parameter sets in-band"},
+                                 "WxH, WxH:PROFILE (baseline, main or high), WxH:ID or\n"
+                                 "WxH:PROFILE:ID, comma-separated, for example\n"
+                                 "1920x1080,352x240,704x480; each change starts with a key frame\n"
+                                 "carrying the new parameter sets in-band, numbered ID (0..31,\n"
+                                 "default 0) as a recorder's restarted encoder may renumber them:\n"
+                                 "704x480:main:1 makes the slices name picture parameter set 1"},
       {"--format-step-groups", "N", "groups of pictures between format changes (default 0: never)"},
       {"--dribble", "", "send everything one byte per write"},
       {"--no-video", "", "send no pictures: stream-info records and, with --audio, the sound only"},
@@ -268,7 +282,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       text("--format-steps",
            [&](const std::string& v) {
              return ParseFormats(v, o.faults.formatSteps) ||
-                    line.Refuse("--format-steps", "not a list of WxH or WxH:PROFILE (baseline, main or high)");
+                    line.Refuse("--format-steps",
+                                "not a list of WxH[:PROFILE][:ID] (baseline, main or high; ID 0..31)");
            }) &&
       line.Read("--audio-from", 1, u64, o.faults.audioFromPicture) &&
       line.Read("--format-step-groups", 0, 1000000, o.faults.formatStepGroups) &&

@@ -31,12 +31,16 @@ struct LoginFailure {
   uint16_t code = 0;  // RSP_ERROR with this code when !nak
 };
 
-// What the pictures of a stream are made as: their size and the H.264 profile, which also
-// settles the entropy coder (baseline: CAVLC; main and high: CABAC).
+// What the pictures of a stream are made as: their size, the H.264 profile, which also
+// settles the entropy coder (baseline: CAVLC; main and high: CABAC), and the number the
+// encoder gives its sequence and picture parameter sets (an encoder restarted by a recorder
+// may renumber them; the slices then name the new number).
 struct StreamFormat {
+  static constexpr int kMaxParameterSetId = 31;
   int width = 704;
   int height = 480;
   std::string profile = "baseline";
+  int parameterSetId = 0;
   friend bool operator==(const StreamFormat&, const StreamFormat&) = default;
 };
 

@@ -25,11 +25,12 @@ int64_t CameraBitRate(int width, int height) {
 
 StreamProducer::StreamProducer(const RecorderOptions& options) : options_(options) {}
 
-EncoderSettings StreamProducer::SettingsFor(int width, int height, const std::string& profile) const {
+EncoderSettings StreamProducer::SettingsFor(const StreamFormat& format) const {
   EncoderSettings s;
-  s.width = width;
-  s.height = height;
-  s.profile = profile;
+  s.width = format.width;
+  s.height = format.height;
+  s.profile = format.profile;
+  s.parameterSetId = format.parameterSetId;
   s.ownLog = options_.encoderLog;
   if (options_.scene == Scene::kCamera) s.bitRate = CameraBitRate(s.width, s.height);
   if (options_.pal) {
@@ -42,7 +43,7 @@ EncoderSettings StreamProducer::SettingsFor(int width, int height, const std::st
 // The camera scene is coded in the main profile, as a recorder's camera stream is.
 bool StreamProducer::Open() {
   return encoder_.Open(
-      SettingsFor(options_.width, options_.pictureHeight(), options_.scene == Scene::kCamera ? "main" : "baseline"));
+      SettingsFor({options_.width, options_.pictureHeight(), options_.scene == Scene::kCamera ? "main" : "baseline"}));
 }
 
 bool StreamProducer::StepFormat(bool& stepped) {
@@ -53,7 +54,7 @@ bool StreamProducer::StepFormat(bool& stepped) {
   if (steps.empty() || every == 0 || groups_ == 1 || (groups_ - 1) % every != 0) return true;
   const StreamFormat& next = steps[formatStep_++ % steps.size()];
   stepped = true;
-  return encoder_.Open(SettingsFor(next.width, next.height, next.profile));
+  return encoder_.Open(SettingsFor(next));
 }
 
 bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessage>& out) {

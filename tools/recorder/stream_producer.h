@@ -45,7 +45,7 @@ class StreamProducer {
   const std::vector<uint8_t>& ConfigRecord() const { return encoder_.ConfigRecord(); }
 
  private:
-  EncoderSettings SettingsFor(int width, int height, const std::string& profile) const;
+  EncoderSettings SettingsFor(const StreamFormat& format) const;
   // At a key frame: opens the encoder for the next format when its turn has come.
   bool StepFormat(bool& stepped);
 
