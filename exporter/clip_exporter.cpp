@@ -51,6 +51,19 @@ void ClipExporter::SetTitles(const CameraTitles& titles) {
   if (progress_.pictures == 0) title_ = ExportTitle(titles, settings_.camera);
 }
 
+bool ClipExporter::SetChapters(std::vector<ExportChapter> chapters) {
+  std::lock_guard guard(lock_);
+  if (progress_.pictures > 0) {
+    qCWarning(lcMedia) << "export:" << chapters.size() << "chapters came after the first picture and are left out";
+    return false;
+  }
+  const auto seconds = [](const std::optional<DateTimeRecord>& t) {
+    return t ? std::optional<int64_t>(SecondsFromRecord(*t)) : std::nullopt;
+  };
+  chapters_ = ChapterPlaces(std::move(chapters), seconds(settings_.from), seconds(settings_.to));
+  return true;
+}
+
 void ClipExporter::Arm() {
   std::lock_guard guard(lock_);
   armed_ = true;
@@ -75,13 +88,15 @@ void ClipExporter::WriteLocked(const ComposedFrame& frame, const DateTimeRecord&
   if (closed_ || progress_.failed || progress_.pastEnd) return;
   if (settings_.from && Before(shownTime, *settings_.from)) return;
   if (!Compose(frame, shownTime) || !(writer_.IsOpen() || OpenFor(shownTime))) return;
-  const int64_t place = timeline_.Place(SecondsFromRecord(shownTime), timeStamp);
+  const int64_t shownSeconds = SecondsFromRecord(shownTime);
+  const int64_t place = timeline_.Place(shownSeconds, timeStamp);
   if (!writer_.Write(picture_.constBits(), static_cast<int>(picture_.bytesPerLine()), place)) {
     progress_.failed = true;
     error_ = writer_.Error();
     writer_.Abandon();
     return;
   }
+  chapters_.Written(shownSeconds, place);
   ++progress_.pictures;
   if (!progress_.first) progress_.first = shownTime;
   progress_.last = shownTime;
@@ -158,7 +173,10 @@ bool ClipExporter::Finish(const std::string& finalPath, Mp4Writer::Existing exis
     error_ = "no picture in the span";
     return false;
   }
-  if (writer_.Finish(finalPath, existing)) return true;
+  if (chapters_.Waiting() > 0) {
+    qCInfo(lcMedia) << "export:" << chapters_.Waiting() << "chapters come after the last picture and are left out";
+  }
+  if (writer_.Finish(finalPath, existing, chapters_.Chapters(progress_.lastPlace + settings_.frameTicks))) return true;
   progress_.failed = true;
   error_ = writer_.Error();
   return false;

@@ -4,7 +4,8 @@
 // below) or one camera cut out at its own size, with the shown time burned in at the bottom
 // as the display stamps it. Each picture's place in the file comes from the recorder's time
 // stamps and shown time (PictureTimeline), so gaps and rate changes are kept; the file's
-// title names the cameras and its creation time is the first picture's shown time.
+// title names the cameras and its creation time is the first picture's shown time. Bookmarks
+// inside the span become the file's chapters (ChapterPlaces says where they start).
 //
 // Pictures shown before the span's start are passed over, and the first one shown at its end
 // or later marks the span done (pastEnd) without being written: a span of 20 s from
@@ -21,10 +22,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
 
+#include "exporter/chapter_places.h"
+#include "exporter/export_chapter.h"
 #include "exporter/mp4_writer.h"
 #include "exporter/picture_timeline.h"
 #include "media/frame_presenter.h"
@@ -66,6 +70,11 @@ class ClipExporter : public FramePresenter {
   // the first picture is written leave the title as it was.
   void SetTitles(const CameraTitles& titles) override;
 
+  // The chapters of the file, in shown time; those outside the span are left out. Any
+  // thread, before the first picture is written: later, the pictures already written could
+  // not be placed, so the call is refused (false, logged) and the chapters stay as they were.
+  bool SetChapters(std::vector<ExportChapter> chapters);
+
   // Pictures are written only once armed: those of the stream before the export's own (the
   // last live pictures) are passed on but never written. Any thread.
   void Arm();
@@ -98,6 +107,7 @@ class ClipExporter : public FramePresenter {
   mutable std::mutex lock_;
   Mp4Writer writer_;
   PictureTimeline timeline_;
+  ChapterPlaces chapters_;
   Progress progress_;
   bool armed_ = false;
   bool closed_ = false;  // finished or abandoned: later pictures are not written

@@ -169,12 +169,41 @@ bool Mp4Writer::Drain(bool flushing) {
   }
 }
 
-bool Mp4Writer::Finish(const std::string& finalPath, Existing existing) {
+bool Mp4Writer::AddChapters(const std::vector<FileChapter>& chapters) {
+  // The MP4 muxer writes chapters it finds at the trailer that were not there at the header.
+  // Its chapter track starts the first chapter at 0 whatever its start, and a chapter's
+  // length there is the distance to the next one's start: chapters that do not follow one
+  // another from 0 would be read back at other places than asked for.
+  int64_t next = 0;
+  for (const FileChapter& c : chapters) {
+    if (c.start != next || c.end <= c.start) return Fail("chapters that do not follow one another from the start");
+    next = c.end;
+    auto* grown = static_cast<AVChapter**>(
+        av_realloc_array(format_->chapters, format_->nb_chapters + 1, sizeof *format_->chapters));
+    if (!grown) return Fail("out of memory adding the chapters");
+    format_->chapters = grown;
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!chapter) return Fail("out of memory adding the chapters");
+    chapter->id = format_->nb_chapters;
+    chapter->time_base = kTimeBase;
+    chapter->start = c.start;
+    chapter->end = c.end;
+    format_->chapters[format_->nb_chapters++] = chapter;
+    if (av_dict_set(&chapter->metadata, "title", c.title.c_str(), 0) < 0) {
+      return Fail("out of memory adding the chapters");
+    }
+  }
+  return true;
+}
+
+
+bool Mp4Writer::Finish(const std::string& finalPath, Existing existing, const std::vector<FileChapter>& chapters) {
   if (!IsOpen()) return Fail("no file open");
   bool ok = error_.empty();
   int rc = 0;
   if (ok && (rc = avcodec_send_frame(codec_, nullptr)) < 0) ok = Fail("ending the encoder", rc);
   if (ok) ok = Drain(true);
+  if (ok) ok = AddChapters(chapters);
   if (ok && (rc = av_write_trailer(format_)) < 0) ok = Fail("writing the index of " + temporary_, rc);
   if (ok && format_->pb && format_->pb->error < 0) ok = Fail("writing " + temporary_, format_->pb->error);
   if (format_->pb && (rc = avio_closep(&format_->pb)) < 0 && ok) ok = Fail("closing " + temporary_, rc);

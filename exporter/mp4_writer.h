@@ -13,10 +13,17 @@
 // made new by the writer, never one found there; a file found under the final name is replaced
 // only when the caller says so, and then only by the whole new file in one step.
 //
+// Chapters are known only once the pictures are placed, so they are handed to Finish and go in
+// with the index: the file gets a QuickTime chapter track and a "chpl" list, which libavformat
+// and players read back. A file without chapters is written exactly as before they existed.
+//
 // One thread at a time; not locked itself.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "exporter/export_chapter.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -62,10 +69,12 @@ class Mp4Writer {
   // Open was given; at `place` 90 kHz ticks after the file's start (later than the one before).
   // False when the picture could not be written (Error says why): the file is dropped then.
   bool Write(const uint8_t* bgr, int stride, int64_t place);
-  // Drains the encoder, writes the index and renames the file to `finalPath` (the path Open
-  // was given, or another name such as one that says the file is partial), or beside it as
-  // `existing` says. False, with the temporary file removed, when any of it fails.
-  bool Finish(const std::string& finalPath, Existing existing);
+  // Drains the encoder, writes the index with `chapters` (on the pictures' clock, the first
+  // starting at 0, each ending after it starts and where the next one starts) and renames the
+  // file to `finalPath` (the path Open was given, or another name such as one that says the
+  // file is partial), or beside it as `existing` says. False, with the temporary file removed,
+  // when any of it fails.
+  bool Finish(const std::string& finalPath, Existing existing, const std::vector<FileChapter>& chapters = {});
   // Drops the file: nothing remains under either name.
   void Abandon();
 
@@ -80,6 +89,7 @@ class Mp4Writer {
   bool Drain(bool flushing);
   bool CreateTemporary(const std::string& path);
   bool Rename(const std::string& finalPath, Existing existing);
+  bool AddChapters(const std::vector<FileChapter>& chapters);
   void Close();
 
   Settings settings_;

@@ -5,6 +5,7 @@
 #include "exporter/file_name.h"
 #include "session/session.h"
 #include "session/session_log.h"
+#include "wire/calendar.h"
 #include "wire/error_codes.h"
 
 namespace orvix {
@@ -14,6 +15,24 @@ using Clock = std::chrono::steady_clock;
 
 std::string Seconds(std::chrono::milliseconds limit) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+}
+
+// The recorder's moments as the operator sees them, the clock the exporter places pictures by.
+std::vector<ExportChapter> InShownTime(const RecorderClock& clock, std::vector<ExportChapter> chapters) {
+  std::vector<ExportChapter> shown;
+  shown.reserve(chapters.size());
+  for (ExportChapter& c : chapters) {
+    const int64_t moment =
+        c.moment >= 0 && c.moment <= UINT32_MAX
+            ? SecondsFromRecord(clock.ToShownTime(RecordFromSeconds(static_cast<uint32_t>(c.moment))))
+            : -1;
+    if (moment < 0) {
+      qCWarning(lcSession) << "export: the chapter at" << c.moment << "is no moment of the recorder; left out";
+      continue;
+    }
+    shown.push_back(ExportChapter{moment, std::move(c.title)});
+  }
+  return shown;
 }
 
 }  // namespace
@@ -48,7 +67,9 @@ ExportRun::~ExportRun() {
 }
 
 void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group,
-                      std::function<void(Result)> done) {
+                      std::vector<ExportChapter> chapters, std::function<void(Result)> done) {
+  // An export without bookmarks leaves the exporter as it was made.
+  if (!chapters.empty()) exporter.SetChapters(InShownTime(session_.clock(), std::move(chapters)));
   exporter_ = &exporter;
   done_ = std::move(done);
   problem_.clear();

@@ -9,6 +9,8 @@
 // - interrupted when the link is lost, or the recorder sends another error while playing;
 // - when search mode is left, the file cannot be written, or the owner cancels.
 // The owner decides what becomes of the file. The viewer's Ctrl+E and orvix-export share it.
+// Bookmarks handed to the run become the file's chapters: the run turns their recorder time
+// into the shown time the exporter places pictures by.
 //
 // Window thread only; it looks at the exporter's progress every 20 ms while it runs.
 
@@ -16,10 +18,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QTimer>
 
 #include "exporter/clip_exporter.h"
+#include "exporter/export_chapter.h"
 #include "session/control_outcome.h"
 
 namespace orvix {
@@ -52,7 +56,14 @@ class ExportRun {
   // Plays group `group` (0..3) from the moment (recorder time, packed) into `exporter`, which
   // must outlive the run. `done` is called once, on the window thread, when the run ends; not
   // when the run is destroyed first.
-  void Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group, std::function<void(Result)> done);
+  void Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group, std::function<void(Result)> done) {
+    Start(exporter, date, time, group, {}, std::move(done));
+  }
+  // The same, with the bookmarks of the span as `chapters` (moments in recorder time, any
+  // order); the exporter must not have written a picture yet. Bookmarks outside the span, or
+  // after the last picture, are left out of the file.
+  void Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group, std::vector<ExportChapter> chapters,
+             std::function<void(Result)> done);
   // Ends a run under way as cancelled.
   void Cancel();
   bool Running() const { return phase_ != Phase::kIdle; }

@@ -1,7 +1,7 @@
 #pragma once
 // An exported MP4 file as a player sees it, read with libavformat and decoded with libavcodec:
-// the video stream's codec, size, duration and metadata, every picture's time in seconds, and
-// the brightness planes of the first and last pictures for the simulator's markers.
+// the video stream's codec, size, duration, metadata and chapters, every picture's time in
+// seconds, and the brightness planes of the first and last pictures for the simulator's markers.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,12 +20,17 @@ extern "C" {
 namespace orvix::test {
 
 struct ExportedVideo {
+  struct Chapter {
+    double start = 0, end = 0;  // seconds
+    std::string title;
+  };
   bool opened = false;
   AVCodecID codec = AV_CODEC_ID_NONE;
   int width = 0, height = 0;
   double duration = 0;      // seconds, as the container gives it
   std::vector<double> times;  // each picture's presentation time in seconds, in order
   std::string title, creationTime;
+  std::vector<Chapter> chapters;  // in the container's order
   // Brightness of the first and last decoded pictures, width * height bytes, top row first.
   std::vector<uint8_t> first, last;
 
@@ -70,6 +75,12 @@ inline ExportedVideo ReadExportedVideo(const std::string& path) {
   v.duration = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0;
   if (const AVDictionaryEntry* e = av_dict_get(format->metadata, "title", nullptr, 0)) v.title = e->value;
   if (const AVDictionaryEntry* e = av_dict_get(format->metadata, "creation_time", nullptr, 0)) v.creationTime = e->value;
+  for (unsigned i = 0; i < format->nb_chapters; ++i) {
+    const AVChapter* c = format->chapters[i];
+    const AVDictionaryEntry* e = av_dict_get(c->metadata, "title", nullptr, 0);
+    v.chapters.push_back({static_cast<double>(c->start) * av_q2d(c->time_base),
+                          static_cast<double>(c->end) * av_q2d(c->time_base), e ? e->value : ""});
+  }
 
   const AVCodec* decoder = avcodec_find_decoder(v.codec);
   AVCodecContext* context = decoder ? avcodec_alloc_context3(decoder) : nullptr;

@@ -23,8 +23,14 @@ std::optional<DateTimeRecord> ParseShownTime(const std::string& text) {
   return MakeDateTimeRecord(y, mo, d, h, mi, s);
 }
 
-ExportJob::ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, const DateTimeRecord& from)
-    : client_(client), exporter_(exporter), group_(group), from_(from), run_(client.session()) {
+ExportJob::ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, const DateTimeRecord& from,
+                     std::vector<ExportChapter> chapters)
+    : client_(client),
+      exporter_(exporter),
+      group_(group),
+      from_(from),
+      chapters_(std::move(chapters)),
+      run_(client.session()) {
   listener_ = client_.control().AddListener([this](const ControlOutcome& o) { OnOutcome(o); });
   loginLimit_.setSingleShot(true);
   QObject::connect(&loginLimit_, &QTimer::timeout, [this] {
@@ -72,7 +78,7 @@ void ExportJob::OnOutcome(const ControlOutcome& outcome) {
             if (!searching_) return;
             uint32_t date = 0, time = 0;
             PackDateTime(client_.session().clock().ToRecorderTime(from_), date, time);
-            run_.Start(exporter_, date, time, static_cast<uint32_t>(group_),
+            run_.Start(exporter_, date, time, static_cast<uint32_t>(group_), std::move(chapters_),
                        [this](ExportRun::Result r) { OnRunEnded(r); });
           },
           [&](const outcome::LoginRefused& r) {

@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exporter/clip_exporter.h"
+#include "exporter/export_chapter.h"
 #include "session/export_run.h"
 #include "tools/headless/headless_client.h"
 
@@ -26,8 +28,9 @@ class ExportJob {
     kWriteFailed,  // the file could not be written
   };
 
-  // group: 0..3; `from` in shown time.
-  ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, const DateTimeRecord& from);
+  // group: 0..3; `from` in shown time; `chapters`: bookmarks in recorder time (ExportRun).
+  ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, const DateTimeRecord& from,
+            std::vector<ExportChapter> chapters = {});
   ~ExportJob();
 
   // Connects and runs; `done` is called once on this thread with the result.
@@ -47,6 +50,7 @@ class ExportJob {
   ClipExporter& exporter_;
   const int group_;
   const DateTimeRecord from_;
+  std::vector<ExportChapter> chapters_;
   ExportRun run_;
   int listener_ = 0;
   bool searching_ = false;  // search mode asked for; the run starts once it is entered
