@@ -95,6 +95,7 @@ void DecodeThread::Run() {
   if (decodes_) CreateDecoder();
   while (Running()) {
     if (holding_.load()) {
+      takeDue_.reset();  // steps and landings take records when asked, not when due
       if (!ServeHold()) event_.WaitFor(kWaitSlice);
       continue;
     }
@@ -102,7 +103,10 @@ void DecodeThread::Run() {
     uint32_t length = 0;
     if (NextRecord(length)) {
       DecodeRecord(recordBuffer_.get(), length);
-      if (decodes_ && paced_.load(std::memory_order_relaxed)) PaceWait(pacer_.waitMs(), [this] { return Running() && !holding_.load(); });
+      if (decodes_ && paced_.load(std::memory_order_relaxed)) {
+        takeDue_ = pacer_.nextDue();
+        PaceWait(pacer_.waitMs(), [this] { return Running() && !holding_.load(); });
+      }
       continue;
     }
     event_.WaitFor(kWaitSlice);
@@ -124,10 +128,17 @@ bool DecodeThread::NextRecord(uint32_t& length) {
 void DecodeThread::HoldForEvenSpacing() {
   // Playback slower than real time only (media/even_spacing.h); steps show at once.
   if (!paced_.load(std::memory_order_relaxed) || holding_.load() || state_.streamMode.load() != kStreamSearch) return;
-  const float tookMs = FramePacer::ElapsedMs(videoStartedAt_, FramePacer::Clock::now());
+  // From when the record was due rather than when it was taken: a pace wait woken late is
+  // made up for here too.
+  const auto now = FramePacer::Clock::now();
+  auto from = videoStartedAt_;
+  if (takeDue_ && *takeDue_ < from && FramePacer::ElapsedMs(*takeDue_, from) < EvenSpacing::kMaxLeadMs) from = *takeDue_;
+  const float tookMs = FramePacer::ElapsedMs(from, now);
   const float holdMs = evenSpacing_.HoldMs(tookMs, SpeedFactor(), pacer_.frameMs());
+  if (holdMs <= 0) return;
   // A step, a jump or a stop meanwhile ends the hold.
-  if (holdMs > 0) PaceWaitMs(holdMs, [this] { return Running() && !holding_.load() && !queue_.IsDropped(heldSequence_); });
+  PaceWaitUntil(now + std::chrono::duration_cast<FramePacer::Clock::duration>(std::chrono::duration<float, std::milli>(holdMs)),
+                kEvenSpacingSpinMs, [this] { return Running() && !holding_.load() && !queue_.IsDropped(heldSequence_); });
 }
 
 void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {

@@ -72,6 +72,8 @@ class DecodeThread : public DecodeWorker {
   static constexpr int kMaxPictureHeight = 1080;
   static constexpr std::chrono::milliseconds kWaitSlice{100};
   static constexpr float kLateBeforeSkippingMs = 100.0f;
+  // Slower than real time the last of a picture's hold is spent awake (EvenSpacing).
+  static constexpr float kEvenSpacingSpinMs = 2.0f;
 
   // What the thread works with; everything outlives the thread.
   struct Inputs {
@@ -220,6 +222,7 @@ class DecodeThread : public DecodeWorker {
   std::function<void(StepBackNeed, const DateTimeRecord&)> stepBackReporter_;
   std::optional<FramePacer::Clock::time_point> reverseDue_;  // when the next picture back is due
   FramePacer::Clock::time_point videoStartedAt_{};  // when the video record being decoded was taken
+  std::optional<FramePacer::Clock::time_point> takeDue_;  // when the pacing had the next record due
   EvenSpacing evenSpacing_;                         // slower than real time
   std::optional<DecodeProblem> lastProblem_;
   LoggedCauses logged_;  // this thread's only

@@ -74,6 +74,11 @@ class FramePacer {
   float lateMs() const { return lateMs_; }
 
   uint32_t waitMs() const { return waitMs_; }
+  // When the next record is due by the group's clock, exactly (waitMs is in whole
+  // milliseconds); meaningful after Measure.
+  Clock::time_point nextDue() const {
+    return reference_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float, std::milli>(expectedMs_));
+  }
   uint32_t frameCount() const { return frameCount_; }
   float expectedMs() const { return expectedMs_; }
   // One picture's interval by the stamps, at real time (0 until two pictures in a row were seen).
@@ -121,6 +126,16 @@ void PaceWaitMs(float ms, KeepWaiting keepWaiting) {
     const float left = target - elapsed;
     std::this_thread::sleep_for(std::chrono::duration<float, std::milli>(left < kPaceSliceMs ? left : kPaceSliceMs));
   }
+}
+
+// Waits until `until`, sleeping all but the last `spinMs` and yielding through those, so the
+// wait ends on time even where a sleeping thread is woken late; returns early when
+// `keepWaiting` turns false.
+template <typename KeepWaiting>
+void PaceWaitUntil(FramePacer::Clock::time_point until, float spinMs, KeepWaiting keepWaiting) {
+  const float sleepMs = FramePacer::ElapsedMs(FramePacer::Clock::now(), until) - spinMs;
+  if (sleepMs > 0) PaceWaitMs(sleepMs, keepWaiting);
+  while (FramePacer::Clock::now() < until && keepWaiting()) std::this_thread::yield();
 }
 
 template <typename KeepWaiting>

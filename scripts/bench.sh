@@ -300,8 +300,10 @@ fi
 # share of pictures shown and their spacing at the slow speeds, the steps, jumps and reverse.
 if [ -s "$logs/playback.txt" ]; then
   for sp in 2x 4x 8x 16x 1_2x 1_4x 1_8x; do
-    v=$(figure playback "speed_${sp}_of_speed" 3)
-    row "playback ${sp//_//}, shown time / asked" "$v" x "speed asked" 1 "$(ratio "$v" 1)" "0.98 .. 1.02"       "$(awk -v v="$v" 'BEGIN { if (v == "") print "-"; else print (v >= 0.98 && v <= 1.02) ? "met" : "NOT met" }')"
+    v=$(figure playback "speed_${sp}_of_speed" 3); q=$(figure playback "speed_${sp}_queued_mean" 3)
+    # Short of the speed with the record queue all but empty: the in-process simulator, which
+    # shares the two cores, sent no faster; the viewer was waiting for it.
+    row "playback ${sp//_//}, shown time / asked" "$v" x "speed asked" 1 "$(ratio "$v" 1)" "0.98 .. 1.02"       "$(awk -v v="$v" -v q="$q" 'BEGIN { if (v == "") print "-"; else if (v >= 0.98 && v <= 1.02) print "met"; else if (q != "" && q < 2) print "NOT met (simulator sent slower)"; else print "NOT met" }')"
     v=$(figure playback "speed_${sp}_shown_share" 3)
     case "$sp" in
       8x|16x) row "playback ${sp//_//}, pictures shown / in span" "$v" share "pictures in the span" 1 "$(ratio "$v" 1)"                 "(shown)" "-" ;;

@@ -29,7 +29,7 @@ void RecorderControl::StartJump(PackedMoment from, int seconds, bool landPaused)
   const std::optional<JumpLanding> landing = JumpTarget(from, seconds, range_);
   if (!landing) return;
   PlayFrom(landing->moment.date, landing->moment.time, channelGroup_);
-  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0};
+  jump_ = PendingJump{landing->moment, landPaused, landing->edge, 0, std::nullopt};
 }
 
 void RecorderControl::GoTo(PackedMoment moment) {

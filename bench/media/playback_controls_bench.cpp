@@ -121,13 +121,25 @@ class Bench {
     return PumpUntil([&] { return presenter_.Size() >= from + 15; }, std::chrono::seconds(10));
   }
 
-  // Plays at `eighths` for `seconds` after a second to settle; the pictures shown meanwhile.
-  std::vector<Shown> PlayAt(uint32_t eighths, double seconds) {
+  // Plays at `eighths` for `seconds` after a second to settle; the pictures shown meanwhile,
+  // and the records waiting in the queue on average: near none while the shown time is short
+  // of the speed says the recorder did not send faster, not that the viewer fell behind.
+  std::vector<Shown> PlayAt(uint32_t eighths, double seconds, double& queuedMean) {
+    queuedMean = 0;
     if (!PlayFromNextMoment()) return {};
     control().SetSpeed(eighths);
     Wait(1000);
     const size_t from = presenter_.Size();
-    Wait(seconds * 1000);
+    double queued = 0;
+    int samples = 0;
+    PumpUntil(
+        [&] {
+          queued += client_.session().records().Count();
+          ++samples;
+          return false;
+        },
+        milliseconds(static_cast<int64_t>(seconds * 1000)), milliseconds(2));
+    queuedMean = samples > 0 ? queued / samples : 0;
     return presenter_.Since(from);
   }
 
@@ -292,7 +304,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("playback controls: camera scene NTSC 704x480, groups of 30; bare decode %.2f ms a picture\n", decodeMs);
-  std::printf("%-10s %12s %12s %14s\n", "speed", "x of speed", "shown share", "spacing p99 ms");
+  std::printf("%-10s %12s %12s %14s %14s\n", "speed", "x of speed", "shown share", "spacing p99 ms", "queued, mean");
 
   struct SpeedRun {
     uint32_t eighths;
@@ -301,12 +313,14 @@ int main(int argc, char** argv) {
   for (const SpeedRun& s : speeds) {
     // The slowest speeds show few pictures a second: they run longer for as many intervals.
     const double runSeconds = s.eighths < 8 ? seconds * 8.0 / s.eighths / 4.0 : seconds;
-    const Rate r = RateOf(bench.PlayAt(s.eighths, runSeconds), s.eighths / 8.0);
-    std::printf("%-10s %12.4f %12.3f %14.2f\n", s.name, r.ofSpeed, r.shownShare, r.spacingP99);
+    double queued = 0;
+    const Rate r = RateOf(bench.PlayAt(s.eighths, runSeconds, queued), s.eighths / 8.0);
+    std::printf("%-10s %12.4f %12.3f %14.2f %14.1f\n", s.name, r.ofSpeed, r.shownShare, r.spacingP99, queued);
     const std::string name(s.name);
     Figure(("speed_" + name + "_of_speed").c_str(), r.ofSpeed, "x", "asked", 1.0);
     Figure(("speed_" + name + "_shown_share").c_str(), r.shownShare, "share", "span", 1.0);
     if (s.eighths < 8) Figure(("speed_" + name + "_spacing_p99").c_str(), r.spacingP99, "ms", "goal", 2.0);
+    Figure(("speed_" + name + "_queued_mean").c_str(), queued, "records", "none", 0.0);
   }
 
   // Steps: paused somewhere in a group, then forward and back one picture at a time. A step
