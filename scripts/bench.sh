@@ -296,6 +296,14 @@ if [ -s "$logs/event_loop.txt" ]; then
   row "event loop longest stall, ms" "$v" ms "goal, ms" 50 "$(ratio "$v" 50)" "< 50 ms" "$(verdict "$v" "<" 50)"
 fi
 
+# The timeline strip's cost per frame over four panes, at 880x660 and in full screen.
+if [ -s "$logs/render.txt" ]; then
+  for size in 880x660 1920x1080; do
+    v=$(figure render "timeline_strip_$size" 3); g=$(figure render "timeline_strip_$size" 6)
+    row "timeline strip at $size, ms per frame" "$v" ms "goal, ms" "$g" "$(ratio "$v" "$g")" "<= $g ms" "$(verdict "$v" "<=" "$g")"
+  done
+fi
+
 # The playback controls: the shown time per wall second as a share of the speed asked, the
 # share of pictures shown and their spacing at the slow speeds, the steps, jumps and reverse.
 if [ -s "$logs/playback.txt" ]; then
@@ -314,7 +322,7 @@ if [ -s "$logs/playback.txt" ]; then
     v=$(figure playback "speed_${sp}_spacing_p99" 3)
     row "playback ${sp//_//}, spacing error p99, ms" "$v" ms "goal, ms" 2 "$(ratio "$v" 2)" "<= 2 ms" "$(verdict "$v" "<=" 2)"
   done
-  for f in "step_forward_p95:step forward, p95, ms" "step_back_inside_p95:step back inside a group, p95, ms"            "step_back_across_p95:step back across a group start, p95, ms"            "jump_first_picture_p95:jump, key to first picture, p95, ms"; do
+  for f in "step_forward_p95:step forward, p95, ms" "step_back_inside_p95:step back inside a group, p95, ms"            "step_back_across_p95:step back across a group start, p95, ms"            "jump_first_picture_p95:jump, key to first picture, p95, ms"            "goto_first_picture_p95:timeline click to first picture, p95, ms"; do
     name=${f%%:*}; label=${f#*:}
     v=$(figure playback "$name" 3); limit=$(awk -v l="$(figure playback "$name" 6)" 'BEGIN { if (l != "") printf "%g", l }')
     row "$label" "$v" ms "goal, ms" "$limit" "$(ratio "$v" "$limit")" "< $limit ms" "$(verdict "$v" "<" "$limit")"

@@ -32,9 +32,9 @@ void RecordingMap::NoDataAt(int64_t moment) {
   MarkEmpty(minute, minute + 60);
 }
 
-void RecordingMap::Shown(int64_t second) {
-  recorded_.Add(second, second + 1);
-  empty_.Remove(second, second + 1);
+void RecordingMap::Shown(int64_t from, int64_t to) {
+  recorded_.Add(from, to);
+  empty_.Remove(from, to);
 }
 
 void RecordingMap::PlayedOn(int64_t before, int64_t after) {

@@ -29,8 +29,8 @@ class RecordingMap {
 
   // A search at `moment` answered that nothing is recorded: its minute is empty.
   void NoDataAt(int64_t moment);
-  // A picture of this second was shown.
-  void Shown(int64_t second);
+  // Pictures of the seconds [from, to) were shown.
+  void Shown(int64_t from, int64_t to);
   // Playback showed a picture of `before` and then, next, one of `after`.
   void PlayedOn(int64_t before, int64_t after);
   void MarkEmpty(int64_t from, int64_t to);

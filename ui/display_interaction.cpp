@@ -56,7 +56,7 @@ void DisplayInteraction::BuildMenu() {
     if (!s.inMenu) continue;
     if (s.command == control::kSplit1 || s.command == control::kFreeze || s.action == VideoAction::kFaster ||
         s.action == VideoAction::kFullScreen ||
-        s.action == VideoAction::kSnapshotDisplay) {
+        s.action == VideoAction::kSnapshotDisplay || s.action == VideoAction::kTimeline) {
       menu_->addSeparator();
     }
     QAction* action = menu_->addAction(QString::fromLatin1(s.what));
@@ -96,6 +96,12 @@ void DisplayInteraction::UpdateMenu() {
       enabled = view_.control().CanJump();
     } else if (s.action == VideoAction::kStep) {
       enabled = view_.control().CanStep();
+    } else if (s.action == VideoAction::kTimeline || s.action == VideoAction::kBookmark) {
+      enabled = view_.SearchModeShown();
+    } else if (s.action == VideoAction::kBookmarks) {
+      enabled = view_.timeline() != nullptr && view_.timeline()->bookmarks().IsOpen();
+    } else if (s.action == VideoAction::kRecordingEdge) {
+      enabled = view_.SearchModeShown() && view_.control().CanGoTo();
     }
     action->setEnabled(enabled);
     if (s.action == VideoAction::kFullScreen) {
@@ -118,6 +124,10 @@ void DisplayInteraction::Run(const Shortcut& shortcut) {
   }
   if (shortcut.action == VideoAction::kJump) return view_.JumpBy(shortcut.amount);
   if (shortcut.action == VideoAction::kStep) return view_.control().Step(shortcut.amount);
+  if (shortcut.action == VideoAction::kRecordingEdge) {
+    if (TimelineControl* timeline = view_.timeline()) timeline->GoToEdge(shortcut.amount > 0);
+    return;
+  }
   RunAction(shortcut.action);
 }
 
@@ -145,8 +155,18 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kSlower: return view_.control().Slower();
     case VideoAction::kNormalSpeed: return view_.control().ForwardRealTime();
     case VideoAction::kReverse: return view_.control().PlayReverse();
+    case VideoAction::kTimeline:
+      if (TimelineControl* timeline = view_.timeline()) timeline->TogglePinned();
+      return;
+    case VideoAction::kBookmark:
+      if (TimelineControl* timeline = view_.timeline()) timeline->AddBookmark();
+      return;
+    case VideoAction::kBookmarks:
+      if (TimelineControl* timeline = view_.timeline()) timeline->ShowBookmarks();
+      return;
     case VideoAction::kJump:
-    case VideoAction::kStep: return;  // carry their amounts: Run gives them
+    case VideoAction::kStep:
+    case VideoAction::kRecordingEdge: return;  // carry their amounts: Run gives them
   }
 }
 

@@ -1,6 +1,8 @@
 #include "ui/form_export.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -60,6 +62,12 @@ void FormExport::StartExport() {
   ExportAnswers proposed;
   proposed.from = view_.ShownMoment();
   proposed.seconds = 60;
+  // The span selected on the timeline, exactly.
+  if (const TimelineControl* timeline = view_.timeline(); timeline && timeline->Selection()) {
+    const auto [first, end] = *timeline->Selection();
+    proposed.from = RecordFromSeconds(static_cast<uint32_t>(first));
+    proposed.seconds = static_cast<int>(std::max<int64_t>(end - first, 1));
+  }
   proposed.path = DefaultExportFolder() + '/' + FileStamp(QStringLiteral("export"));
   QStringList cameras;
   for (const CameraTitle& t : session_.dispatcher().TitlesOfGroup(control.channelGroup())) {
@@ -106,7 +114,14 @@ bool FormExport::StartExport(const ExportAnswers& answers) {
 
   uint32_t date = 0, time = 0;
   PackDateTime(session_.clock().ToRecorderTime(answers.from), date, time);
-  run_.Start(*exporter_, date, time, control.channelGroup(), [this](ExportRun::Result r) { OnRunEnded(r); });
+  // The bookmarks inside the span go into the file as its chapters.
+  std::vector<ExportChapter> chapters;
+  if (const TimelineControl* timeline = view_.timeline()) {
+    const int64_t from = SecondsFromRecord(session_.clock().ToRecorderTime(answers.from));
+    chapters = timeline->ChaptersWithin(from, from + answers.seconds);
+  }
+  run_.Start(*exporter_, date, time, control.channelGroup(), std::move(chapters),
+             [this](ExportRun::Result r) { OnRunEnded(r); });
   return true;
 }
 

@@ -41,6 +41,7 @@
 #include "ui/settings_writer.h"
 #include "ui/skin_binding.h"
 #include "ui/skin_button.h"
+#include "ui/timeline_control.h"
 #include "wire/date_time_record.h"
 
 namespace orvix {
@@ -81,6 +82,8 @@ class OrvixView : public QWidget {
   void OnSliderReleased(int position);
   // Playback moves `seconds` back (negative) or forward from the moment shown (the arrow keys).
   void JumpBy(int seconds);
+  // Playback shows `shown` (shown time): the timeline's click, Home and End.
+  void GoToMoment(const DateTimeRecord& shown);
   void OnDebugKey();
 
   // For the shell, the tools and the tests.
@@ -97,6 +100,8 @@ class OrvixView : public QWidget {
   std::vector<QString> OpenMessageBoxes() const;
   // The operator's work on the video itself (null until InitialUpdate placed the display).
   DisplayInteraction* interaction() const { return interaction_.get(); }
+  // The recording's timeline over the video (null until InitialUpdate placed the display).
+  TimelineControl* timeline() const { return timeline_.get(); }
   // Stops the connection and its threads at once (the window is going away); safe to repeat.
   void Shutdown();
   // True while a timed step (entering search, Exit, the connection's reset) is under way.
@@ -220,6 +225,7 @@ class OrvixView : public QWidget {
   bool searchModeShown_ = false;
   uint8_t onePane_ = 0;  // the channel shown in one pane
   std::unique_ptr<DisplayInteraction> interaction_;
+  std::unique_ptr<TimelineControl> timeline_;
 };
 
 }  // namespace orvix

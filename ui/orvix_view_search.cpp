@@ -56,6 +56,17 @@ void OrvixView::JumpBy(int seconds) {
   control_.JumpFrom({date, time}, seconds);
 }
 
+void OrvixView::GoToMoment(const DateTimeRecord& shown) {
+  if (exiting_ || shutDown_ || !control_.CanGoTo()) return;
+  // As a jump: Play, Pause and the search inputs wait for the landing.
+  Enable(control::kPlay, false);
+  Enable(control::kPause, false);
+  DisableSearchInputs();
+  uint32_t date = 0, time = 0;
+  PackDateTime(session_.clock().ToRecorderTime(shown), date, time);
+  control_.GoTo({date, time});
+}
+
 void OrvixView::OnSliderReleased(int position) {
   if (exiting_ || shutDown_) return;
   if (IsBusy()) {

@@ -103,6 +103,8 @@ bool OrvixView::InitialUpdate() {
   const StayUpSettings stayUp = ReadStayUpSettings(settingsPath_);
   stayUp_.Apply(stayUp, options_.reconnect || stayUp.reconnect);
   interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
+  // After the interaction: its filter sees the pointer first, so the strip takes what is on it.
+  timeline_ = std::make_unique<TimelineControl>(*this);
   ApplyLiveModeControls();
   const QString backgroundFile = QStringLiteral("viewersearch_bg.bmp");
   QImage background;

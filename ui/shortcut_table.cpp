@@ -36,6 +36,11 @@ const std::array kShortcuts = {
     Shortcut{Key(Qt::Key_Right), "Right", "Forward 5 s", 0, VideoAction::kJump, true, 5},
     Shortcut{Key(Qt::Key_Down), "Down", "Back 60 s", 0, VideoAction::kJump, true, -60},
     Shortcut{Key(Qt::Key_Up), "Up", "Forward 60 s", 0, VideoAction::kJump, true, 60},
+    Shortcut{Key(Qt::Key_T), "T", "Timeline shown / hidden", 0, VideoAction::kTimeline},
+    Shortcut{Key(Qt::Key_Home), "Home", "First recorded moment", 0, VideoAction::kRecordingEdge, true, -1},
+    Shortcut{Key(Qt::Key_End), "End", "Last recorded moment", 0, VideoAction::kRecordingEdge, true, 1},
+    Shortcut{Key(Qt::Key_B), "B", "Bookmark here...", 0, VideoAction::kBookmark},
+    Shortcut{Key(Qt::Key_B, Qt::ControlModifier), "Ctrl+B", "Bookmarks...", 0, VideoAction::kBookmarks},
     Shortcut{Key(Qt::Key_M), "M", "Audio on / off", control::kAudioCheck},
     Shortcut{Key(Qt::Key_O, Qt::ControlModifier), "Ctrl+O", "Connect", control::kConnect},
     Shortcut{Key(Qt::Key_D, Qt::ControlModifier), "Ctrl+D", "Disconnect", control::kDisconnect},
@@ -73,6 +78,7 @@ QStringList ShortcutHelpLines() {
     lines << QString::fromLatin1(s.keyText) + QLatin1Char('\t') + QString::fromLatin1(s.what);
   }
   lines << QStringLiteral("Wheel\tZoom the camera, drag to move");
+  lines << QStringLiteral("Timeline\tClick to go there; wheel to zoom, drag to move, Shift+drag to select");
   lines << QStringLiteral("Double-click\tOne camera / four cameras");
   lines << QStringLiteral("Right button\tThe menu");
   return lines;

@@ -34,6 +34,10 @@ enum class VideoAction {
   kReverse,           // playback backward at real time
   kJump,              // playback moves `amount` seconds from the moment shown
   kStep,              // `amount` pictures on from the one shown (search mode; pauses playback)
+  kTimeline,          // the timeline pinned shown, or hidden (search mode)
+  kRecordingEdge,     // the first (amount -1) or last (1) recorded moment (search mode)
+  kBookmark,          // a bookmark at the shown moment, with an optional note (search mode)
+  kBookmarks,         // the list of bookmarks: go to one, delete one
 };
 
 struct Shortcut {

@@ -11,6 +11,7 @@
 //     a group, and back across a group's start (which asks the recorder for the group before);
 //   - jumps of a minute: from the call to the first picture of the landing, and how far the
 //     landing is from the moment asked;
+//   - going to moments across the recording (a click on the timeline): to the first picture;
 //   - reverse play at 1x: the shown time against the wall clock;
 //   - the kept pictures of one group at 704x480 and 1920x1080: the bytes held, and a copy's
 //     time beside a bare decode of that size.
@@ -175,6 +176,11 @@ class Bench {
   }
 
   RecorderControl& control() { return client_.control(); }
+  PackedMoment MomentFromFirst(uint32_t seconds) const {
+    PackedMoment m;
+    PackDateTime(RecordFromSeconds(first_ + seconds), m.date, m.time);
+    return m;
+  }
   const Dispatcher& dispatcher() { return client_.session().dispatcher(); }
   uint32_t LastShownSeconds() const {
     const auto all = presenter_.Since(presenter_.Size() - 1);
@@ -351,6 +357,15 @@ int main(int argc, char** argv) {
     Bench::Wait(300);
   }
 
+  // Going to moments across the recording, as a click on the timeline does, while playing.
+  std::vector<double> goTos;
+  for (int i = 0; i < repeats; ++i) {
+    const PackedMoment to = bench.MomentFromFirst(static_cast<uint32_t>(1800 + (i * 7919) % 80000));
+    const auto [ms, landed] = bench.ToLanding([&] { bench.control().GoTo(to); });
+    if (ms >= 0) goTos.push_back(ms);
+    Bench::Wait(300);
+  }
+
   // Reverse play at real time, timed from the first picture of a recorded second to the first
   // of another one, so the measure's own step is one picture rather than one second.
   bench.control().PlayReverse();
@@ -368,12 +383,15 @@ int main(int argc, char** argv) {
   std::printf("jump of a minute to its first picture p95 %.1f ms, landing off by at most %.0f s (%zu)\n", p95Jump,
               bench::Quantile(landingOff, 1.0), jumps.size());
   std::printf("reverse 1x: %.3f s back per wall second over %.0f s\n", reverseRate, reverseSeconds);
+  std::printf("going to a moment (a timeline click) to its first picture p95 %.1f ms (%zu)\n",
+              bench::Quantile(goTos, 0.95), goTos.size());
   Figure("step_forward_p95", p95Forward, "ms", "goal", 50);
   Figure("step_back_inside_p95", p95Inside, "ms", "goal", 50);
   Figure("step_back_across_p95", p95Across, "ms", "goal", 400);
   Figure("jump_first_picture_p95", p95Jump, "ms", "goal", 500);
   Figure("jump_landing_off_max", bench::Quantile(landingOff, 1.0), "s", "goal", 1);
   Figure("reverse_1x_of_speed", reverseRate, "x", "asked", 1.0);
+  Figure("goto_first_picture_p95", bench::Quantile(goTos, 0.95), "ms", "goal", 500);
   Figure("bare_decode_704x480", decodeMs, "ms", "picture", 1.0);
 
   // The kept pictures: their bound, and their copy beside a bare decode of the same size.

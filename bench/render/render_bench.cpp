@@ -26,6 +26,7 @@ extern "C" {
 #include "bench/render/h264_decode_timer.h"
 #include "render/color_converter.h"
 #include "render/display_manager.h"
+#include "wire/calendar.h"
 #include "render/pane_zoom.h"
 
 namespace orvix::bench {
@@ -214,6 +215,35 @@ void DisplayTable(double converterMs) {
   display.SetZoom(0, ZoomAround({}, PaneZoom::kMaxFactor, 0.5, 0.5));
   std::printf("%-36s %9.3f\n", "  the same, one pane zoomed 8x",
               BestMillisecondsPerCall([&] { display.Draw(display.SubmitFrame(fields, time)); }, 20));
+  display.SetZoom(0, {});
+
+  // The timeline strip over four panes: what it adds to a frame (its picture copied, the
+  // marker drawn), at a window of 880x660 and in full screen. A day shown, marks every two
+  // hours, known spans and bookmarks over it.
+  std::printf("\nTimeline strip: added to SubmitFrame + Draw, four panes (ms per frame)\n");
+  const int64_t day = SecondsFromRecord(time) - 12 * 3600;
+  TimelineStripContent strip;
+  strip.from = day;
+  strip.to = day + 86400;
+  strip.markStep = 7200;
+  for (int64_t h = 0; h < 24; h += 3) strip.recorded.emplace_back(day + h * 3600, day + h * 3600 + 5400);
+  strip.empty.emplace_back(day + 40000, day + 44000);
+  strip.bookmarks = {day + 3600, day + 50000, day + 70000};
+  display.SetLayout(2, four);
+  for (const QSize size : {QSize(880, 660), QSize(1920, 1080)}) {
+    displayWindow->resize(size);
+    QCoreApplication::processEvents();
+    display.SetTimelineStrip(std::nullopt);
+    const double without = BestMillisecondsPerCall([&] { display.Draw(display.SubmitFrame(fields, time)); }, 20);
+    display.SetTimelineStrip(strip);
+    const double with = BestMillisecondsPerCall([&] { display.Draw(display.SubmitFrame(fields, time)); }, 20);
+    char label[48];
+    std::snprintf(label, sizeof label, "  strip at %dx%d", size.width(), size.height());
+    std::printf("%-36s %9.3f   (%.3f with, %.3f without)\n", label, with - without, with, without);
+    std::printf("FIGURE timeline_strip_%dx%d %.4f ms goal %.4f\n", size.width(), size.height(), with - without,
+                size.width() == 880 ? 0.3 : 2.0);
+  }
+  display.SetTimelineStrip(std::nullopt);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(RecordingMap, GapsAreLearnedFromNoDataAndFromPlaybackThatLeapsAndPicturesOu
   EXPECT_EQ(map.empty().spans(), (Spans{{kDay + 201, kDay + 500}, {kDay + 3600, kDay + 3660}}));
 
   // A picture shown inside what was marked empty: video is there after all.
-  map.Shown(kDay + 3630);
+  map.Shown(kDay + 3630, kDay + 3631);
   EXPECT_EQ(map.empty().spans(), (Spans{{kDay + 201, kDay + 500}, {kDay + 3600, kDay + 3630}, {kDay + 3631, kDay + 3660}}));
   // And a later empty mark over it leaves the second seen.
   map.NoDataAt(kDay + 3610);
@@ -40,7 +40,7 @@ TEST(RecordingMap, ARangeThatMovesOnKeepsWhatIsInsideItAndOneThatGoesBackForgets
   map.SetRange(kDay, kDay + 86400);
   map.NoDataAt(kDay + 30);
   map.NoDataAt(kDay + 7200);
-  map.Shown(kDay + 9000);
+  map.Shown(kDay + 9000, kDay + 9001);
 
   // The recorder kept recording and overwrote its first hour.
   EXPECT_TRUE(map.SetRange(kDay + 3600, kDay + 90000));
@@ -66,7 +66,7 @@ TEST(RecordingMap, KeptInTheCacheFolderPerRecorderAndReadBackAfterARestart) {
   RecordingMap map;
   map.SetRange(kDay, kDay + 86400);
   map.NoDataAt(kDay + 600);
-  map.Shown(kDay + 10);
+  map.Shown(kDay + 10, kDay + 11);
   const RecorderFile file(RecorderFile::Kind::kRecordingMap, QStringLiteral("192.0.2.10"), 9000);
   EXPECT_TRUE(file.path().startsWith(home.path() + "/orvix/recordings/")) << file.path().toStdString();
   ASSERT_TRUE(file.Save(map.ToJson()));
