@@ -128,14 +128,16 @@ void PaceWaitMs(float ms, KeepWaiting keepWaiting) {
   }
 }
 
-// Waits until `until`, sleeping all but the last `spinMs` and yielding through those, so the
-// wait ends on time even where a sleeping thread is woken late; returns early when
-// `keepWaiting` turns false.
+// Waits until `until`, sleeping all but the last `spinMs` and staying awake through those, so
+// the wait ends on time even where a sleeping thread is woken late. Awake without yielding:
+// a thread that yields goes behind the others ready to run and may wait a whole turn of
+// theirs. Returns early when `keepWaiting` turns false.
 template <typename KeepWaiting>
 void PaceWaitUntil(FramePacer::Clock::time_point until, float spinMs, KeepWaiting keepWaiting) {
   const float sleepMs = FramePacer::ElapsedMs(FramePacer::Clock::now(), until) - spinMs;
   if (sleepMs > 0) PaceWaitMs(sleepMs, keepWaiting);
-  while (FramePacer::Clock::now() < until && keepWaiting()) std::this_thread::yield();
+  while (FramePacer::Clock::now() < until && keepWaiting()) {
+  }
 }
 
 template <typename KeepWaiting>

@@ -3,7 +3,8 @@
 # virtual X display against the recorder simulator showing its camera scene (what operators
 # see, not the still scene's flat colours), operates it with xdotool and saves the window as
 # docs/viewer-live-2x2.png, docs/viewer-live-1up.png, docs/viewer-zoomed.png,
-# docs/viewer-shortcuts.png, docs/viewer-statistics.png and docs/viewer-playback.png; then
+# docs/viewer-shortcuts.png, docs/viewer-statistics.png, docs/viewer-playback.png and
+# docs/viewer-timeline.png; then
 # orvix-snap's pictures docs/live-2x2.png and docs/live-1up.png.
 #
 #   bash scripts/screenshots.sh            # builds Release into build/ (ORVIX_BUILD_DIR to change)
@@ -74,6 +75,13 @@ sleep 2
 driver_click "${RECT_PLAY[@]}"
 sleep 2
 save viewer-playback.png
+
+# The timeline pinned over playback (T), zoomed around the moment played by the wheel over it.
+xdotool mousemove --sync $((WIN_X + 14 + 40)) $((WIN_Y + 48 + 432)) key t
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18; do xdotool click 4; done
+sleep 1.5
+save viewer-timeline.png
+xdotool mousemove --sync $((WIN_X + 440)) $((WIN_Y + 40))
 
 driver_click "${RECT_EXIT[@]}"
 driver_wait_exit "$viewer_pid" 5 || driver_fail "the viewer did not end after Exit"

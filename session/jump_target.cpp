@@ -6,24 +6,15 @@
 #include "wire/calendar.h"
 
 namespace orvix {
-namespace {
-
-int64_t SecondsOf(uint32_t date, uint32_t time) {
-  DateTimeRecord r{};
-  UnpackDateTime(date, time, r);
-  return SecondsFromRecord(r);
-}
-
-}  // namespace
 
 std::optional<JumpLanding> JumpTarget(PackedMoment from, int seconds, const std::optional<RecordRange>& range) {
-  const int64_t fromSeconds = SecondsOf(from.date, from.time);
+  const int64_t fromSeconds = SecondsFromPacked(from.date, from.time);
   if (fromSeconds < 0) return std::nullopt;
   int64_t target = fromSeconds + seconds;
   JumpLanding landing;
   if (range) {
-    const int64_t first = SecondsOf(range->firstDate, range->firstTime);
-    const int64_t last = SecondsOf(range->lastDate, range->lastTime);
+    const int64_t first = SecondsFromPacked(range->firstDate, range->firstTime);
+    const int64_t last = SecondsFromPacked(range->lastDate, range->lastTime);
     if (first >= 0 && target < first) {
       target = first;
       landing.edge = StatusWord::kRecordingStart;

@@ -405,6 +405,9 @@ void RecorderControl::OnSearchFound(const link_event::SearchFound& e) {
     return;
   }
   const std::optional<PendingJump> jump = std::exchange(jump_, std::nullopt);
+  // Search-then-play: what is still queued of the stream before (a jump's, an export's, or
+  // playback's) is never shown or exported after the answer.
+  if (playGroupWhenFound_) records_.DropThrough(e.recordsBefore);
   found_ = e.found;
   searchPositionReady_ = true;
   searchWaiting_ = false;
@@ -415,12 +418,8 @@ void RecorderControl::OnSearchFound(const link_event::SearchFound& e) {
   SetState(ControlState::kFound);
   if (playGroupWhenFound_) {
     channelGroup_ = *std::exchange(playGroupWhenFound_, std::nullopt);
-    if (jump) {
-      // What is still queued of the stream jumped away from is not shown: keys
-      // pressed again and again would otherwise queue a group of each landing.
-      records_.DropThrough(e.recordsBefore);
-      landing_ = Landing{jump->target, e.recordsBefore};
-    }
+    // Keys pressed again and again would otherwise queue a group of each landing.
+    if (jump) landing_ = Landing{jump->target, e.recordsBefore};
     // A paused landing shows its first picture.
     if (jump && jump->landPaused) decoder_.Step(1);
     else decoder_.ReleaseHold();

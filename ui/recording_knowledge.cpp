@@ -10,15 +10,6 @@
 #include "wire/packed_date_time.h"
 
 namespace orvix {
-namespace {
-
-int64_t SecondsOf(uint32_t date, uint32_t time) {
-  DateTimeRecord r{};
-  UnpackDateTime(date, time, r);
-  return SecondsFromRecord(r);
-}
-
-}  // namespace
 
 std::optional<std::pair<int64_t, int64_t>> RecordingKnowledge::range() const {
   if (!map_.first() || !map_.last()) return std::nullopt;
@@ -44,7 +35,7 @@ void RecordingKnowledge::Open() {
 bool RecordingKnowledge::OnOutcome(const ControlOutcome& outcome) {
   if (const auto* r = std::get_if<outcome::RecordRangeKnown>(&outcome)) {
     if (!file_) Open();
-    if (!map_.SetRange(SecondsOf(r->range.firstDate, r->range.firstTime), SecondsOf(r->range.lastDate, r->range.lastTime))) {
+    if (!map_.SetRange(SecondsFromPacked(r->range.firstDate, r->range.firstTime), SecondsFromPacked(r->range.lastDate, r->range.lastTime))) {
       qCInfo(lcUi) << "the recorder's recording range went back: what was known of its recording is forgotten";
     }
     Changed();
@@ -52,7 +43,7 @@ bool RecordingKnowledge::OnOutcome(const ControlOutcome& outcome) {
   }
   if (const auto* refused = std::get_if<outcome::SearchRefused>(&outcome)) {
     if (refused->errorCode != kErrCodecNoData || !file_) return false;
-    map_.NoDataAt(SecondsOf(refused->moment.date, refused->moment.time));
+    map_.NoDataAt(SecondsFromPacked(refused->moment.date, refused->moment.time));
     Changed();
     return true;
   }

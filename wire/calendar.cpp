@@ -1,5 +1,7 @@
 #include "wire/calendar.h"
 
+#include "wire/packed_date_time.h"
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -154,6 +156,12 @@ uint16_t DaysInMonth(uint16_t month, uint16_t year) {
   if (month == 2) return IsLeapYear(year) ? 29 : 28;
   if (month <= 7) return month % 2 == 1 ? 31 : 30;
   return month % 2 == 0 ? 31 : 30;
+}
+
+int64_t SecondsFromPacked(uint32_t date, uint32_t time) {
+  DateTimeRecord r{};
+  UnpackDateTime(date, time, r);
+  return SecondsFromRecord(r);
 }
 
 }  // namespace orvix

@@ -62,6 +62,8 @@ DateTimeRecord RecordFromSeconds(uint32_t seconds);
 // SecondsFromFields of a date-time record's year to second (days carry across months as
 // there): -1 when the moment cannot be counted.
 int64_t SecondsFromRecord(const DateTimeRecord& r);
+// The same of a packed date and time as the recorder carries them.
+int64_t SecondsFromPacked(uint32_t date, uint32_t time);
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12; day may overflow).
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);

@@ -206,8 +206,13 @@ TEST_F(TimelineTest, BookmarksAreKeptListedAndDeletedAndASelectedSpanIsWhatExpor
   PackDateTime(view().session().clock().ToRecorderTime(RecordFromSeconds(static_cast<uint32_t>(first + 7200))), m.date,
                m.time);
   view().control().PlayFrom(m.date, m.time, 0);
-  ASSERT_TRUE(PumpUntil([&] { return view().control().state() == ControlState::kPlaying && view().display().LastFrameTime(); },
-                        milliseconds(10000)));
+  // Until a picture of the moment played is shown, the live picture before is.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return view().control().state() == ControlState::kPlaying && view().display().LastFrameTime() &&
+               std::abs(SecondsFromRecord(*view().display().LastFrameTime()) - (first + 7200)) < 60;
+      },
+      milliseconds(10000)));
   QTest::keyClick(&view(), Qt::Key_Space);  // paused, so the moment shown stays
   ASSERT_TRUE(PumpUntil([&] { return view().control().state() == ControlState::kPaused; }, milliseconds(10000)));
 
