@@ -77,9 +77,11 @@ sleep 2
 save viewer-playback.png
 
 # The timeline pinned over playback (T), zoomed around the moment played by the wheel over it.
-xdotool mousemove --sync $((WIN_X + 14 + 40)) $((WIN_Y + 48 + 432)) key t
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18; do xdotool click 4; done
-sleep 1.5
+xdotool mousemove --sync $((WIN_X + 440)) $((WIN_Y + 40)) key t
+# Around the recording's first moment, where playback began: the bar's left end.
+xdotool mousemove --sync $((WIN_X + 14 + 10)) $((WIN_Y + 48 + 432))
+for _ in $(seq 26); do xdotool click 4; done
+sleep 3
 save viewer-timeline.png
 xdotool mousemove --sync $((WIN_X + 440)) $((WIN_Y + 40))
 

@@ -78,7 +78,8 @@ QStringList ShortcutHelpLines() {
     lines << QString::fromLatin1(s.keyText) + QLatin1Char('\t') + QString::fromLatin1(s.what);
   }
   lines << QStringLiteral("Wheel\tZoom the camera, drag to move");
-  lines << QStringLiteral("Timeline\tClick to go there; wheel to zoom, drag to move, Shift+drag to select");
+  lines << QStringLiteral("Timeline\tClick to go there, wheel to zoom");
+  lines << QStringLiteral("Shift+drag\tSelect a span of the timeline");
   lines << QStringLiteral("Double-click\tOne camera / four cameras");
   lines << QStringLiteral("Right button\tThe menu");
   return lines;
