@@ -173,6 +173,7 @@ void DecodeThread::DecodeRecord(const uint8_t* record, uint32_t length) {
     // Sound is heard at real time only, and unpaced pictures (an export) run faster than it;
     // the operator's switch stays as it is.
     if (payloadReadable && state_.audioEnabled.load() && PlaybackSpeed() == kNormalSpeedEighths && !holding_.load() &&
+        !queue_.IsDropped(heldSequence_) &&
         paced_.load(std::memory_order_relaxed) && audioHandler_) {
       const uint32_t n = ExtractPayload(record, length, decodeBuffer_.get(), kDecodeBufferSize);
       audioHandler_(decodeBuffer_.get(), n);

@@ -91,6 +91,9 @@ void ExportRun::Cancel() {
 void ExportRun::End(Result result, std::string problem) {
   phase_ = Phase::kIdle;
   timer_.stop();
+  // The rest of the span's stream, already here, is neither played aloud nor shown at real
+  // time once the export is over.
+  session_.control().PassOverQueued();
   session_.decoder().SetPaced(true);
   problem_ = std::move(problem);
   RecorderControl& control = session_.control();

@@ -128,6 +128,9 @@ class RecorderControl {
   // picture. In search mode, found, playing or paused, and while a jump searches (then the
   // newest moment is searched once that search is answered).
   void GoTo(PackedMoment moment);
+  // What the recorder has sent so far and is not yet shown is passed over (an export's
+  // stream, once the export has what it wanted).
+  void PassOverQueued() { records_.DropThrough(records_.Published()); }
   bool CanGoTo() const;
   // Shows the next picture (1) or the one before (-1), playing or paused: playback pauses
   // first. Back inside the group shown needs nothing of the recorder; back from its first

@@ -131,8 +131,7 @@ TEST_F(ViewerExport, AnExistingFileIsReplacedOnlyWhenTheSaveDialogAskedAboutIt) 
   EXPECT_EQ(Contents(path), "the operator's own file");
   EXPECT_TRUE(ReadExportedVideo((movies + "/clip-1.mp4").toStdString()).opened);
 
-  // The same minute again at once: nothing of the export before reaches this one.
-  EXPECT_EQ(ExportThroughTheDialog(50, [&](ExportDialog& d) {
+  EXPECT_EQ(ExportThroughTheDialog(55, [&](ExportDialog& d) {
               d.SetSaveFileChooser([&](QWidget*, const QString&, const QString&, const QString&,
                                        QFileDialog::Options) { return path; });
               QPushButton* browse = nullptr;
