@@ -174,9 +174,11 @@ TEST_F(CommandRequestsTest, ArrowKeysJumpFromTheShownMoment) {
   EXPECT_EQ(sent[2], "REQ_PLAY_START at=" + AtText(found.date, found.time) + " group=0");
   EXPECT_EQ(Status(), status::kSuccess);
 
-  // In an edit the arrow key is the edit's own.
+  // In an edit the arrow key is the edit's own; playback's go-aheads go on meanwhile.
   view().Control(control::kHourEdit)->setFocus();
-  EXPECT_EQ(RequestsOf([&] { QTest::keyClick(view().Control(control::kHourEdit), Qt::Key_Left); }), Texts{});
+  Texts inEdit = RequestsOf([&] { QTest::keyClick(view().Control(control::kHourEdit), Qt::Key_Left); });
+  std::erase(inEdit, std::string(kGoAheadText));
+  EXPECT_EQ(inEdit, Texts{});
 }
 
 }  // namespace
