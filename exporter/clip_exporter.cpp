@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "media/media_log.h"
+#include "render/camera_quadrant.h"
 #include "render/display_overlay.h"
 #include "wire/calendar.h"
 
@@ -64,9 +65,10 @@ bool ClipExporter::SetChapters(std::vector<ExportChapter> chapters) {
   return true;
 }
 
-void ClipExporter::Arm() {
+void ClipExporter::Arm(uint64_t afterSequence) {
   std::lock_guard guard(lock_);
   armed_ = true;
+  armedAfter_ = afterSequence;
 }
 
 void ClipExporter::Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) {
@@ -78,7 +80,10 @@ void ClipExporter::Present(const ComposedFrame& frame, const DateTimeRecord& sho
 void ClipExporter::PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) {
   {
     std::lock_guard guard(lock_);
-    if (armed_) WriteLocked(frame, shownTime, timeStamp);
+    // A picture decoded from a record of the stream before the span's, handed over only now,
+    // is not the span's.
+    const bool earlierStream = frame.recordSequence != 0 && frame.recordSequence <= armedAfter_;
+    if (armed_ && !earlierStream) WriteLocked(frame, shownTime, timeStamp);
   }
   if (settings_.next) settings_.next->PresentStamped(frame, shownTime, timeStamp);
 }
@@ -106,12 +111,13 @@ void ClipExporter::WriteLocked(const ComposedFrame& frame, const DateTimeRecord&
 bool ClipExporter::Compose(const ComposedFrame& frame, const DateTimeRecord& shownTime) {
   const int width = frame.header.header.width, height = frame.header.header.height;
   if (width <= 0 || height <= 0 || frame.Bytes() != Bgr24FrameBytes(frame.header.header)) return false;
-  const bool one = settings_.camera != kWholeGroup;
+  const QRect part = settings_.camera == kWholeGroup ? QRect(0, 0, width, height)
+                                                     : CameraQuadrant(settings_.camera, width, height);
   // Even sizes only: the encoder halves the colour planes.
-  const int outWidth = (one ? width / 2 : width) & ~1;
-  const int outHeight = (one ? height / 2 : height) & ~1;
-  const int left = one ? (settings_.camera % 2) * (width / 2) : 0;
-  const int top = one ? (settings_.camera / 2) * (height / 2) : 0;
+  const int outWidth = part.width() & ~1;
+  const int outHeight = part.height() & ~1;
+  const int left = part.x();
+  const int top = part.y();
   if (outWidth <= 0 || outHeight <= 0) return false;
   if (picture_.isNull()) {
     picture_ = QImage(outWidth, outHeight, QImage::Format_BGR888);

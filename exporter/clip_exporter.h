@@ -76,8 +76,10 @@ class ClipExporter : public FramePresenter {
   bool SetChapters(std::vector<ExportChapter> chapters);
 
   // Pictures are written only once armed: those of the stream before the export's own (the
-  // last live pictures) are passed on but never written. Any thread.
-  void Arm();
+  // last live pictures) are passed on but never written. afterSequence: the record queue's
+  // place where the export's stream starts (its search answer); a picture from a record at or
+  // before it is of an earlier stream even when it is handed over after the arming. Any thread.
+  void Arm(uint64_t afterSequence = 0);
 
   void Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) override;
   void PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) override;
@@ -110,6 +112,7 @@ class ClipExporter : public FramePresenter {
   ChapterPlaces chapters_;
   Progress progress_;
   bool armed_ = false;
+  uint64_t armedAfter_ = 0;
   bool closed_ = false;  // finished or abandoned: later pictures are not written
   std::string error_;
   std::string title_;

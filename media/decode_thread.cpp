@@ -322,7 +322,7 @@ void DecodeThread::ShowPicture(const DecodedPicture& picture, const DateTimeReco
   // The odd-row field first, then the even-row field: in the bottom-up frame the even rows
   // end up in the upper half. A presenter without a block copies the fields where it keeps
   // the frame.
-  const ComposedFrame frame{pictureHeader_, odd, field, even, field};
+  const ComposedFrame frame{pictureHeader_, odd, field, even, field, heldSequence_};
 
   // The record's own stream time, not the newest one: in playback the receive thread runs
   // groups of pictures ahead of the one shown.

@@ -23,6 +23,9 @@ struct ComposedFrame {
   size_t firstBytes = 0;
   const uint8_t* second = nullptr;
   size_t secondBytes = 0;
+  // The place in its record queue of the record the picture was decoded from, so a taker can
+  // tell the stream it belongs to (a search answer starts a new one); 0 when not known.
+  uint64_t recordSequence = 0;
 
   size_t Bytes() const { return firstBytes + secondBytes; }
   // Writes the first part and then the second: Bytes() bytes at destination.
@@ -41,7 +44,7 @@ inline size_t Bgr24FrameBytes(const BitmapInfoHeader& header) {
 
 // A frame whose picture lies in one block, as large as its header says.
 inline ComposedFrame ContiguousFrame(const BitmapInfo& header, const uint8_t* pixels) {
-  return {header, pixels, Bgr24FrameBytes(header.header), nullptr, 0};
+  return {header, pixels, Bgr24FrameBytes(header.header), nullptr, 0, 0};
 }
 
 }  // namespace orvix

@@ -1,19 +1,24 @@
 #pragma once
-// DisplayManager: the video area of the main form. It keeps the newest composed frame (a
-// bottom-up 24-bit bitmap whose four quadrants are channels 0..3), each channel's title and
-// time stamp, and an off-screen picture the size of the window into which every update is
-// drawn: the frame stretched into the layout, then the pane borders (PaneBorders), titles and
-// time stamp (DisplayOverlay) for the panes the pane map (PaneMap) gives. The window shows that
-// picture in one copy when it paints.
+// DisplayManager: the video area of the main form. It keeps the newest composed frame (the
+// frame store, FrameStore: a bottom-up 24-bit bitmap whose four quadrants are channels 0..3,
+// camera_quadrant.h), each channel's title and time stamp, and an off-screen picture the size
+// of the window (OffscreenPicture) into which every update is drawn: the frame stretched into
+// the layout, then the pane borders (PaneBorders), titles and time stamp (DisplayOverlay) for
+// the panes the pane map (PaneMap) gives, then the marks (DisplayMarks, TimelineStrip). The
+// window shows that picture in one copy when it paints.
 //
-// Threads: the decode thread calls SubmitFrame and Draw; the window thread calls Create,
-// SetLayout, Reset, Draw and paints. One mutex guards every member that both may touch (frame,
-// header, channels, pane map, borders, overlay, off-screen picture, settings), and each
-// operation holds it from start to end, so no drawing ever sees half a frame; the *Locked
-// functions, and every call into the pane map, borders and overlay, run with it held. After
-// drawing, a repaint request is posted to the window thread (RepaintPoster, at most one
-// waiting), which copies the picture under the same lock. The window itself is touched only on
-// the window thread. Stop the decode thread before destroying the manager.
+// Its parts: display_manager.cpp (life, frames, drawing), display_manager_marks.cpp (the
+// marks over the picture) and display_manager_window.cpp (painting, the window's size, what
+// is where in it, copies of the picture).
+//
+// Threads: the decode thread calls FrameBlock, SubmitFrame and Draw; the window thread calls
+// Create, SetLayout, Reset, Draw, the marks' setters and paints. One mutex guards every member
+// that both may touch (frame store, channels, pane map, borders, overlay, marks, off-screen
+// picture, settings), and each operation holds it from start to end, so no drawing ever sees
+// half a frame; the *Locked functions, and every call into the parts named above, run with it
+// held. After drawing, a repaint request is posted to the window thread (RepaintPoster, at most
+// one waiting), which copies the picture under the same lock. The window itself is touched
+// only on the window thread. Stop the decode thread before destroying the manager.
 //
 // Drawing a frame allocates nothing once the overlay is set up: one painter stays open on the
 // off-screen picture from its creation to its replacement, and the borders and overlay keep
@@ -39,6 +44,8 @@
 #include "render/composed_frame.h"
 #include "render/display_marks.h"
 #include "render/display_overlay.h"
+#include "render/frame_store.h"
+#include "render/offscreen_picture.h"
 #include "render/pane_borders.h"
 #include "render/pane_map.h"
 #include "render/pane_zoom.h"
@@ -62,12 +69,7 @@ struct DisplayRect {
 class DisplayManager {
  public:
   static constexpr int kChannelCount = PaneMap::kChannelCount;
-  // Room for the largest picture we show, 1920 x 1080 at 24 bits (PAL's 720 x 576 included),
-  // plus spare bytes the stretcher may read past the last pixel.
-  static constexpr int kMaxFrameWidth = 1920;
-  static constexpr int kMaxFrameHeight = 1080;
-  static constexpr size_t kFrameBufferBytes = size_t{kMaxFrameWidth} * kMaxFrameHeight * 3;
-  static constexpr uint8_t kResetGrey = 102;
+  static constexpr size_t kFrameBufferBytes = FrameStore::kBufferBytes;
   static constexpr uint32_t kBackgroundColour = 0x7D7D7D;
   static constexpr uint32_t kSubmittedChannels = 0x0F;
 
@@ -194,28 +196,21 @@ class DisplayManager {
   void DrawPaneLocked(int pane, const PaneRect& rect);
   void StretchFrameLocked(const FrameRegion& region);
   // The camera's region of the frame as the layout shows it whole.
-  FrameRegion CameraRegionLocked(int channel, int width, int height) const;
+  FrameRegion CameraRegionLocked(int channel) const;
   // Stretches each zoomed camera's part over its pane (four panes; one pane zooms as a whole).
-  void StretchZoomedPanesLocked(int width, int height);
+  void StretchZoomedPanesLocked();
   void RedrawLocked();
-  void ResetFrameLocked();
   // Refuses the frame for reason: kept for LastRefusal and told to the log when it differs
   // from the refusal told last.
   void RefuseLocked(const char* reason);
-  void OpenPainterLocked();
-  void EndPainterLocked();
   // The off-screen picture, its overlay and window settings dropped (Init and Release).
   void DropPictureLocked();
-  uint32_t* PictureBitsLocked();
   void Repaint();  // window thread
 
   mutable std::mutex mutex_;
   DisplayWidget* window_ = nullptr;  // window thread only
   RepaintPoster repaints_;           // runs Repaint on the window thread
-  QImage background_;
-  QPainter painter_;  // open on background_ whenever background_ exists
-  const uchar* painterBits_ = nullptr;  // the memory painter_ draws into
-  bool pictureMissing_ = false;  // the last try to make background_ found no memory
+  OffscreenPicture picture_;
   QFont font_;
   DisplayRect rect_{};
   std::array<ChannelRecord, kChannelCount> channels_{};
@@ -224,7 +219,6 @@ class DisplayManager {
   DisplayOverlay overlay_;
   bool showTitle_ = false;
   uint32_t borderColour_ = 0xFFFFFF;
-  BitmapInfo frameHeader_{};
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
   DisplayMarks marks_;
   TimelineStrip timeline_;
@@ -240,14 +234,7 @@ class DisplayManager {
     lock.unlock();
     if (drawn) repaints_.Request();
   }
-  struct FreeBlock {
-    void operator()(uint8_t* block) const;
-  };
-  using FrameBufferPointer = std::unique_ptr<uint8_t, FreeBlock>;
-  // Zero pages from the system, so a buffer costs memory only as far as frames fill it.
-  static FrameBufferPointer AllocateFrameBuffer();
-  FrameBufferPointer frameBuffer_;
-  FrameBufferPointer frameBlock_;  // the second buffer (FrameBlock); made when first asked for
+  FrameStore frames_;
   bool released_ = false;  // Release ran: no frame buffer by design, not for want of memory
   BilinearStretcher stretcher_;
   BilinearStretcher paneStretcher_;  // zoomed panes: their own sizes, so stretcher_ keeps its taps

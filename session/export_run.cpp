@@ -107,10 +107,11 @@ void ExportRun::End(Result result, std::string problem) {
 void ExportRun::OnOutcome(const ControlOutcome& outcome) {
   if (!Running()) return;
   std::visit(Overloaded{
-                 // Armed only now: pictures of the stream before the span's (still queued from
-                 // before the search) are never written.
+                 // Armed only now, from the answer's place in the record queue: pictures of the
+                 // stream before the span's (still queued from before the search, or decoded
+                 // while the answer came) are never written.
                  [this](const outcome::SearchFound&) {
-                   if (phase_ == Phase::kSearching) exporter_->Arm();
+                   if (phase_ == Phase::kSearching) exporter_->Arm(session_.records().StreamStart());
                  },
                  [this](const outcome::PlaybackStarted&) {
                    if (phase_ != Phase::kSearching) return;

@@ -72,5 +72,29 @@ TEST(ExportTap, ExportersComeAndGoWhilePicturesArePresented) {
   EXPECT_TRUE(QDir(dir.path()).entryList({"*.part"}, QDir::Files).isEmpty());
 }
 
+// A picture decoded from a record queued before the export's search answer may reach the tap
+// only after the exporter was armed at that answer; it is still not the span's.
+TEST(ExportTap, PicturesOfRecordsBeforeTheArmingPlaceAreNotWritten) {
+  constexpr int kWidth = 64, kHeight = 48;
+  std::vector<uint8_t> pixels(size_t{3} * kWidth * kHeight, 90);
+  BitmapInfo header = MakeBgr24Header(kWidth, kHeight);
+  ComposedFrame frame = ContiguousFrame(header, pixels.data());
+  QTemporaryDir dir;
+  ClipExporter::Settings s;
+  s.path = dir.filePath(QStringLiteral("clip.mp4")).toStdString();
+  ClipExporter exporter(s);
+  exporter.Arm(40);
+  const DateTimeRecord shown{2026, 1, 6, 10, 11, 50, 0, 0};
+  uint32_t stamp = 0;
+  for (const uint64_t sequence : {39, 40, 41, 42}) {
+    frame.recordSequence = sequence;
+    exporter.PresentStamped(frame, shown, stamp += 3003);
+  }
+  EXPECT_EQ(exporter.progress().pictures, 2u);  // 41 and 42
+  frame.recordSequence = 0;  // a presenter that does not know the record: taken
+  exporter.PresentStamped(frame, shown, stamp += 3003);
+  EXPECT_EQ(exporter.progress().pictures, 3u);
+}
+
 }  // namespace
 }  // namespace orvix::test

@@ -1,0 +1,87 @@
+// The display's marks over the picture: the statistics box, the timeline strip, the "NO VIDEO"
+// mark, the playback speed and the shortcut help. Each is made into a picture outside the lock
+// where that takes time, and set under it, and the newest frame is drawn again with it.
+#include <cmath>
+
+#include "render/display_manager.h"
+
+namespace orvix {
+
+void DisplayManager::SetStatisticsLines(const QStringList& lines) {
+  // Made outside the lock: the decode thread draws meanwhile.
+  const QImage picture = DisplayMarks::StatisticsPicture(lines);
+  ChangeMarks([&] {
+    marks_.SetStatistics(lines, picture);
+    return true;
+  });
+}
+
+QStringList DisplayManager::StatisticsLines() const {
+  std::lock_guard lock(mutex_);
+  return marks_.statisticsLines();
+}
+
+void DisplayManager::SetTimelineStrip(const std::optional<TimelineStripContent>& content) {
+  if (!content) {
+    ChangeMarks([&] {
+      if (!timeline_.shown()) return false;
+      timeline_.Clear();
+      return true;
+    });
+    return;
+  }
+  QSize size;
+  {
+    std::lock_guard lock(mutex_);
+    if (picture_.isNull()) return;
+    size = TimelineStrip::Place(picture_.size()).size();
+    if (timeline_.content() == content && timeline_.pictureSize() == size) return;
+  }
+  // Drawn outside the lock: the decode thread draws frames meanwhile.
+  const QImage picture = TimelineStrip::Picture(*content, size);
+  ChangeMarks([&] {
+    timeline_.Set(*content, picture);
+    return true;
+  });
+}
+
+bool DisplayManager::TimelineStripShown() const {
+  std::lock_guard lock(mutex_);
+  return timeline_.shown();
+}
+
+std::optional<double> DisplayManager::TimelineFractionAt(QPoint at) const {
+  std::lock_guard lock(mutex_);
+  if (!timeline_.shown() || picture_.isNull()) return std::nullopt;
+  const QPoint picturePoint(static_cast<int>(std::lround(at.x() * pixelRatio_)),
+                            static_cast<int>(std::lround(at.y() * pixelRatio_)));
+  const QRect place = TimelineStrip::Place(picture_.size());
+  if (!place.contains(picturePoint)) return std::nullopt;
+  return TimelineStrip::FractionAt(place, picturePoint.x());
+}
+
+void DisplayManager::SetNoVideoMark(bool shown) {
+  ChangeMarks([&] { return marks_.SetNoVideo(shown); });
+}
+
+bool DisplayManager::NoVideoMarkShown() const {
+  std::lock_guard lock(mutex_);
+  return marks_.noVideo();
+}
+
+void DisplayManager::SetSpeedMark(const QString& text) {
+  ChangeMarks([&] { return marks_.SetSpeed(text); });
+}
+
+QString DisplayManager::SpeedMark() const {
+  std::lock_guard lock(mutex_);
+  return marks_.speed();
+}
+
+void DisplayManager::SetHelp(const QStringList& lines) {
+  std::lock_guard lock(mutex_);
+  overlay_.SetHelp(lines);
+  RedrawLocked();
+}
+
+}  // namespace orvix
