@@ -56,7 +56,7 @@ MotionVerdict MotionDetector::Feed(const LumaView& luma, int64_t momentMs) {
   } else {
     background_.Judge(means_.data(), elapsedMs, threshold_, settings_.absorbAfterMs, moving_.data());
     MeasureRegion(verdict);
-    verdict.hasMotion = verdict.movingShare >= settings_.smallestObjectShare;
+    verdict.hasMotion = verdict.movingShare > 0.0 && verdict.movingShare >= settings_.smallestObjectShare;
   }
 
   MotionEvents::Step step =

@@ -9,6 +9,7 @@
 //    moves almost every block the same way. The median of all blocks' differences from their
 //    backgrounds, over the whole picture and not only the region, is that change; it is taken
 //    away from every block before any block is judged, and every background follows it.
+//    (An object filling more than half the picture is therefore partly taken for light.)
 //  - Sensor noise and compression shimmer are absorbed by each block's own noise level, a
 //    running mean absolute deviation: a block must stand out by a multiple of it (set by the
 //    sensitivity) plus a small floor.
