@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -74,19 +75,38 @@ TEST(MotionDetector, ObjectThatStaysBecomesBackground) {
   EXPECT_EQ(run.shares.back(), 0.0);
 }
 
-TEST(MotionDetector, PictureSizeChangeStartsLearningAgain) {
-  SyntheticScene small(176, 120, 5);
-  SyntheticScene large(352, 240, 6);
-  MotionDetector detector;
-  int64_t learningAfterChange = 0;
-  const MotionRun run = RunScene(detector, kRate, 20000, [&](int64_t t) -> LumaView {
-    if (t < 8000) return small.Begin().Take();
-    return large.Begin().Take();
-  });
-  for (size_t i = 80; i < run.shares.size(); ++i) learningAfterChange += run.shares[i] == 0.0;
-  EXPECT_TRUE(run.events.empty()) << "a new size is a new scene, not motion";
-  EXPECT_EQ(detector.grid().width(), 352);
-  EXPECT_GE(learningAfterChange, 20);
+TEST(MotionDetector, NewSizeGapOrMomentGoingBackStartsLearningAgain) {
+  // 8 s of one scene, then 12 s of another (a different texture) after the change; the second
+  // part would be all motion if judged against what the first part taught.
+  struct Case {
+    const char* name;
+    int secondWidth, secondHeight;
+    int64_t secondStartMs;  // the moment of the first picture after the change
+  } cases[] = {
+      {"new picture size", 352, 240, 8000},
+      {"gap of a minute in the recording", 176, 120, 68000},
+      {"moments going back", 176, 120, 1000},
+  };
+  for (const Case& c : cases) {
+    SyntheticScene first(176, 120, 5);
+    SyntheticScene second(c.secondWidth, c.secondHeight, 6);
+    MotionDetector detector;  // 2 s of warm-up
+    std::vector<bool> learning;
+    size_t events = 0;
+    for (int i = 0; i < 200; ++i) {
+      const bool before = i < 80;
+      const int64_t momentMs = before ? i * 100 : c.secondStartMs + (i - 80) * 100;
+      const MotionVerdict verdict = detector.Feed((before ? first : second).Begin().Take(), momentMs);
+      learning.push_back(verdict.learning);
+      events += verdict.closed.has_value();
+    }
+    events += detector.Finish().has_value();
+    EXPECT_EQ(events, 0u) << c.name << ": a new scene, not motion";
+    EXPECT_EQ(detector.grid().width(), c.secondWidth) << c.name;
+    EXPECT_EQ(std::count(learning.begin(), learning.begin() + 80, true), 20) << c.name;
+    EXPECT_EQ(std::count(learning.begin() + 80, learning.end(), true), 20) << c.name;
+    EXPECT_TRUE(learning[80]) << c.name;
+  }
 }
 
 TEST(MotionDetector, UnusablePicturesAreReportedAndCounted) {

@@ -12,6 +12,7 @@ namespace orvix::test {
 struct MotionRun {
   std::vector<MotionEvent> events;  // closed while feeding, then the one Finish() closed
   std::vector<double> shares;       // per picture
+  std::vector<bool> learning;       // per picture
   std::vector<int64_t> peakReports;  // indexes of the pictures reported as a new peak
   double largestShare = 0.0;         // of the judged pictures
   int64_t closedBeforeFinish = 0;
@@ -26,6 +27,7 @@ MotionRun RunScene(MotionDetector& detector, int picturesPerSecond, int64_t dura
     if (momentMs >= durationMs) break;
     const MotionVerdict verdict = detector.Feed(draw(momentMs), momentMs);
     run.shares.push_back(verdict.movingShare);
+    run.learning.push_back(verdict.learning);
     if (!verdict.learning && verdict.movingShare > run.largestShare) run.largestShare = verdict.movingShare;
     if (verdict.newPeak) run.peakReports.push_back(i);
     if (verdict.closed) {

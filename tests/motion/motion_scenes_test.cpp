@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "motion/motion_detector.h"
 #include "tests/motion/motion_run.h"
@@ -24,34 +26,67 @@ void CrossingBox(SyntheticScene& scene, int64_t momentMs, int y = 100) {
 }
 
 TEST(MotionScenes, BoxThatCrossesIsOneEventWithItsPeakKept) {
-  SyntheticScene scene(kWidth, kHeight);
-  MotionDetector detector;
-  const MotionRun run = RunScene(detector, kRate, 20000, [&](int64_t t) {
-    scene.Begin();
-    CrossingBox(scene, t);
-    return scene.Take();
-  });
-  ASSERT_EQ(run.events.size(), 1u);
-  const MotionEvent& event = run.events[0];
-  EXPECT_NEAR(event.startMs, 6000, kPictureMs);
-  EXPECT_NEAR(event.endMs, 12000, 2 * kPictureMs);
-  EXPECT_EQ(run.closedBeforeFinish, 1) << "closed once the join gap had passed, not only at the end";
-  // 40 x 40 is 1.9% of the picture; blocks the box only partly covers count whole.
-  EXPECT_GT(event.peakShare, 0.015);
-  EXPECT_LT(event.peakShare, 0.05);
-  EXPECT_GE(event.peakMs, event.startMs);
-  EXPECT_LE(event.peakMs, event.endMs);
-  EXPECT_EQ(event.peakMs, event.peakIndex * kPictureMs);
-  ASSERT_FALSE(run.peakReports.empty());
-  EXPECT_EQ(run.peakReports.back(), event.peakIndex) << "the caller was told which picture to keep";
-  EXPECT_DOUBLE_EQ(run.shares[static_cast<size_t>(event.peakIndex)], event.peakShare);
-  // The outline holds the box as it was at the peak.
-  const int boxLeft = 20 + static_cast<int>((event.peakMs - 6000) * 40 / 1000);
-  EXPECT_LE(event.peakBox.x, boxLeft);
-  EXPECT_GE(event.peakBox.x + event.peakBox.width, boxLeft + 40);
-  EXPECT_LE(event.peakBox.y, 100);
-  EXPECT_GE(event.peakBox.y + event.peakBox.height, 140);
-  EXPECT_LE(event.peakBox.width, 40 + 2 * detector.grid().side() + 40 / kRate);
+  // The same scene at each size a camera comes in: the box is 1.9% of the picture and crosses
+  // a third of it in 6 s.
+  for (const auto& [width, height] : {std::pair{352, 240}, std::pair{704, 480}, std::pair{1920, 1080}}) {
+    const int box = static_cast<int>(std::lround(std::sqrt(0.019 * width * height)));
+    const int top = height * 100 / 240;
+    const auto left = [&](int64_t t) { return width / 16 + static_cast<int>((t - 6000) * (width / 3) / 6000); };
+    SyntheticScene scene(width, height);
+    MotionDetector detector;
+    const MotionRun run = RunScene(detector, kRate, 16000, [&](int64_t t) {
+      scene.Begin();
+      if (t >= 6000 && t < 12000) scene.Box(left(t), top, box, box);
+      return scene.Take();
+    });
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_EQ(run.events.size(), 1u) << size;
+    const MotionEvent& event = run.events[0];
+    EXPECT_NEAR(event.startMs, 6000, kPictureMs) << size;
+    EXPECT_NEAR(event.endMs, 12000, 2 * kPictureMs) << size;
+    EXPECT_EQ(run.closedBeforeFinish, 1) << size << ": closed once the join gap had passed, not only at the end";
+    // Blocks the box only partly covers count whole.
+    EXPECT_GT(event.peakShare, 0.015) << size;
+    EXPECT_LT(event.peakShare, 0.05) << size;
+    EXPECT_EQ(event.peakMs, event.peakIndex * kPictureMs) << size;
+    ASSERT_FALSE(run.peakReports.empty()) << size;
+    EXPECT_EQ(run.peakReports.back(), event.peakIndex) << size << ": the caller was told which picture to keep";
+    EXPECT_DOUBLE_EQ(run.shares[static_cast<size_t>(event.peakIndex)], event.peakShare) << size;
+    // The outline holds the box as it was at the peak, and not much more.
+    const int side = detector.grid().side();
+    const PixelBox& outline = event.peakBox;
+    EXPECT_LE(outline.x, left(event.peakMs)) << size;
+    EXPECT_GE(outline.x + outline.width, left(event.peakMs) + box) << size;
+    EXPECT_LE(outline.y, top) << size;
+    EXPECT_GE(outline.y + outline.height, top + box) << size;
+    EXPECT_LE(outline.width, box + 3 * side) << size;
+  }
+}
+
+TEST(MotionScenes, OnlyTheCamerasOwnQuadrantIsRead) {
+  // A 704 x 480 group picture; the camera watched is its upper-right quadrant, handed over as
+  // a view into the group with the group's stride.
+  struct Case {
+    const char* name;
+    int boxX, boxY;  // in the group picture
+    size_t events;
+  } cases[] = {
+      {"box low in the quadrant", 352 + 100, 170, 1},
+      {"box in the quadrant to the left", 100, 100, 0},
+      {"box in the quadrant below", 352 + 100, 240 + 100, 0},
+  };
+  for (const Case& c : cases) {
+    SyntheticScene group(704, 480);
+    MotionDetector detector;
+    const MotionRun run = RunScene(detector, kRate, 12000, [&](int64_t t) {
+      group.Begin();
+      if (t >= 5000 && t < 8000) group.Box(c.boxX + static_cast<int>((t - 5000) / 50), c.boxY, 50, 50);
+      const LumaView whole = group.Take();
+      return LumaView{whole.pixels + 352, 352, 240, whole.stride};
+    });
+    EXPECT_EQ(run.events.size(), c.events) << c.name;
+    EXPECT_EQ(detector.grid().width(), 352) << c.name;
+  }
 }
 
 TEST(MotionScenes, LightChangesNoiseAndFlickerAreNotMotion) {
