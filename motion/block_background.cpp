@@ -12,11 +12,19 @@ namespace {
 constexpr double kBackgroundStillMs = 1000.0;
 constexpr double kBackgroundMovingMs = 20000.0;
 constexpr double kNoiseStillMs = 4000.0;
-// A moving block learns its noise level only from jumps: a change bigger than its threshold
-// from one picture to the next while it was already moving. An object that arrives and stays
-// jumps once, on arrival, which does not count; a clock's digit jumps every second. Counted per
-// jump, not per time, because a spot flickers at its own pace whatever the picture rate.
-constexpr float kNoisePerJump = 0.15f;
+// A moving block learns its noise level from its changes: a jump (a change bigger than its
+// threshold from one picture to the next while it was already moving) always teaches it, a
+// new start of moving only once the block has changed again and again (it flickers). An object
+// that arrives and stays changes once, on arrival, which teaches nothing; a clock's digit
+// jumps every second, a blinking marker starts moving every other second. Counted per change,
+// not per time, because a spot flickers at its own pace whatever the picture rate.
+constexpr float kNoisePerChange = 0.15f;
+// The changes a block has made, each fading over this time; from kFlickerChanges on it is
+// taken to flicker, and it keeps its raised noise level while still (a marker that is off
+// most of the time) instead of forgetting it within seconds.
+constexpr double kFlickerMemoryMs = 30000.0;
+constexpr float kFlickerChanges = 3.0f;
+constexpr double kFlickerNoiseStillMs = 30000.0;
 
 float RateOver(int64_t elapsedMs, double timeConstantMs) {
   return static_cast<float>(1.0 - std::exp(-static_cast<double>(elapsedMs) / timeConstantMs));
@@ -34,6 +42,7 @@ void BlockBackground::Restart(int blockCount) {
   background_.assign(count, 0.0f);
   noise_.assign(count, 0.0f);
   movingMs_.assign(count, 0.0f);
+  changes_.assign(count, 0.0f);
   previousDeviations_.assign(count, 0.0f);
   deviations_.assign(count, 0.0f);
   scratch_.assign(count, 0.0f);
@@ -44,7 +53,8 @@ void BlockBackground::Restart(int blockCount) {
 BlockBackground::Rates BlockBackground::RatesFor(int64_t elapsedMs) {
   elapsedMs = std::max<int64_t>(elapsedMs, 1);
   return {RateOver(elapsedMs, kBackgroundStillMs), RateOver(elapsedMs, kBackgroundMovingMs),
-          RateOver(elapsedMs, kNoiseStillMs)};
+          RateOver(elapsedMs, kNoiseStillMs), RateOver(elapsedMs, kFlickerNoiseStillMs),
+          1.0f - RateOver(elapsedMs, kFlickerMemoryMs)};
 }
 
 bool BlockBackground::Deviate(const float* means) {
@@ -98,12 +108,18 @@ void BlockBackground::Judge(const float* means, int64_t elapsedMs, Threshold thr
     const bool moves = size > limit;
     const bool wasMoving = moving[i] != 0;
     const bool jumped = moves && wasMoving && std::fabs(deviation - previousDeviations_[i]) > limit;
+    const bool started = moves && !wasMoving;
+    const float changes = changes_[i] * rates.changesKept + (jumped || started ? 1.0f : 0.0f);
+    const bool flickers = changes >= kFlickerChanges;
+    changes_[i] = changes;
     moving[i] = moves ? 1 : 0;
     const float movedFor = moves ? movingMs_[i] + elapsed : 0.0f;
     const bool absorb = movedFor >= absorbAfter;
     const float backgroundRate = absorb ? 1.0f : (moves ? rates.backgroundMoving : rates.backgroundStill);
     background_[i] += backgroundRate * deviation;
-    const float noiseRate = moves ? (jumped ? kNoisePerJump : 0.0f) : rates.noiseStill;
+    const bool learnsChange = jumped || (started && flickers);
+    const float stillRate = flickers ? rates.noiseFlickerStill : rates.noiseStill;
+    const float noiseRate = moves ? (learnsChange ? kNoisePerChange : 0.0f) : stillRate;
     noise_[i] += noiseRate * (size - noise_[i]);
     movingMs_[i] = absorb ? 0.0f : movedFor;
   }

@@ -7,11 +7,13 @@
 // its background by more than factor x its noise level + floor. What it learns then depends on
 // the verdict: a still block follows the picture quickly (about a second) and its noise level
 // follows its deviations; a moving block follows only slowly (tens of seconds), so an object
-// passing does not become background. A moving block's noise level learns only when it jumps
-// again while already moving (a change from one picture to the next beyond its threshold): a
-// spot that changes all the time (an on-screen clock) does that again and again and raises
-// its level until it stops firing, while an object that arrives and stays jumps once. A block
-// that has moved for absorbAfterMs without a break takes what it sees as its background.
+// passing does not become background. A moving block's noise level learns from its changes:
+// from every jump while already moving (a change from one picture to the next beyond its
+// threshold), and from every new start once it has changed again and again. A spot that
+// changes all the time (an on-screen clock, a blinking marker) so raises its level until it
+// stops firing, and keeps it while it flickers on; an object that arrives and stays changes
+// once. A block that has moved for absorbAfterMs without a break takes what it sees as its
+// background.
 
 #include <cstdint>
 #include <vector>
@@ -48,6 +50,8 @@ class BlockBackground {
     float backgroundStill;
     float backgroundMoving;
     float noiseStill;
+    float noiseFlickerStill;
+    float changesKept;  // the share of a block's counted changes left after this picture
   };
   static Rates RatesFor(int64_t elapsedMs);
   // Fills deviations_ with each block's difference from its background and moves every
@@ -60,6 +64,7 @@ class BlockBackground {
   std::vector<float> background_;
   std::vector<float> noise_;        // running mean absolute deviation, luma steps
   std::vector<float> movingMs_;     // time moving without a break
+  std::vector<float> changes_;      // recent starts and jumps, fading
   std::vector<float> deviations_;   // this picture's, light offset removed
   std::vector<float> previousDeviations_;
   std::vector<float> scratch_;      // for the median

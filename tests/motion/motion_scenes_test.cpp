@@ -142,6 +142,21 @@ TEST(MotionScenes, FlickeringSpotDoesNotHideMotionElsewhere) {
   EXPECT_NEAR(run.events[0].startMs, 26000, kPictureMs);
 }
 
+TEST(MotionScenes, MarkerThatStartsBlinkingLaterIsLearnedWithinSeconds) {
+  // A 32 x 32 marker blinking once a second from 20 s on (1.2% of the picture): its first
+  // blinks are a change in the scene, then the detector takes it for flicker.
+  SyntheticScene scene(kWidth, kHeight);
+  MotionDetector detector;
+  const MotionRun run = RunScene(detector, kRate, 90000, [&](int64_t t) {
+    scene.Begin();
+    if (t >= 20000 && (t / 1000) % 2 == 0) scene.Fill(260, 16, 32, 32, 230.0f);
+    return scene.Take();
+  });
+  ASSERT_EQ(run.events.size(), 1u);
+  EXPECT_NEAR(run.events[0].startMs, 20000, kPictureMs);
+  EXPECT_LT(run.events[0].endMs, 20000 + 15000);
+}
+
 TEST(MotionScenes, OnlyTheRegionIsWatched) {
   struct Case {
     const char* name;
