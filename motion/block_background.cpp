@@ -12,19 +12,22 @@ namespace {
 constexpr double kBackgroundStillMs = 1000.0;
 constexpr double kBackgroundMovingMs = 20000.0;
 constexpr double kNoiseStillMs = 4000.0;
-// A moving block learns its noise level from its changes: a jump (a change bigger than its
-// threshold from one picture to the next while it was already moving) always teaches it, a
-// new start of moving only once the block has changed again and again (it flickers). An object
-// that arrives and stays changes once, on arrival, which teaches nothing; a clock's digit
-// jumps every second, a blinking marker starts moving every other second. Counted per change,
-// not per time, because a spot flickers at its own pace whatever the picture rate.
-constexpr float kNoisePerChange = 0.15f;
-// The changes a block has made, each fading over this time; from kFlickerChanges on it is
-// taken to flicker, and it keeps its raised noise level while still (a marker that is off
-// most of the time) instead of forgetting it within seconds.
+// A block's mean changes when something appears in it, leaves it or changes inside it: a jump
+// from one picture to the next of more than twice the floor (sensor noise never does that)
+// counts, whatever the verdict. The changes fade over kFlickerMemoryMs. A block with
+// kFlickerChanges or more flickers: a clock's digit, a marker blinking every second or two,
+// but not a path that people cross every few seconds (two changes a pass). From half as many
+// on, a block keeps a raised noise level while still instead of forgetting it within seconds,
+// so what it learned lasts from one blink to the next. Counted per change, not per picture,
+// because a spot flickers at its own pace whatever the picture rate.
 constexpr double kFlickerMemoryMs = 30000.0;
-constexpr float kFlickerChanges = 3.0f;
+constexpr float kFlickerChanges = 12.0f;
+constexpr float kFlickerKeptChanges = kFlickerChanges / 2;
 constexpr double kFlickerNoiseStillMs = 30000.0;
+// What a moving block's noise level learns per change: from a jump beyond its own threshold
+// while it was already moving (a digit turning into the next), and, once it flickers, from
+// starting to move again. An object that arrives and stays changes once and teaches nothing.
+constexpr float kNoisePerChange = 0.15f;
 
 float RateOver(int64_t elapsedMs, double timeConstantMs) {
   return static_cast<float>(1.0 - std::exp(-static_cast<double>(elapsedMs) / timeConstantMs));
@@ -34,7 +37,9 @@ float RateOver(int64_t elapsedMs, double timeConstantMs) {
 
 BlockBackground::Threshold BlockBackground::ThresholdFor(int sensitivity) {
   const float steps = static_cast<float>(10 - std::clamp(sensitivity, 1, 10));  // 0 (most) .. 9
-  return {1.5f + 0.5f * steps, std::pow(1.3f, steps)};
+  // Even at 10 a block must stand out by about five times the spread of its own mean over
+  // sensor noise, or noise alone would fill the smallest object's share now and then.
+  return {2.5f + 0.4f * steps, 1.5f * std::pow(1.25f, steps)};
 }
 
 void BlockBackground::Restart(int blockCount) {
@@ -101,24 +106,25 @@ void BlockBackground::Judge(const float* means, int64_t elapsedMs, Threshold thr
   const Rates rates = RatesFor(elapsedMs);
   const float elapsed = static_cast<float>(std::max<int64_t>(elapsedMs, 0));
   const float absorbAfter = static_cast<float>(absorbAfterMs);
+  const float changeFloor = 2.0f * threshold.floor;
   for (size_t i = 0; i < count; ++i) {
     const float deviation = deviations_[i];
     const float size = std::fabs(deviation);
     const float limit = threshold.factor * noise_[i] + threshold.floor;
     const bool moves = size > limit;
     const bool wasMoving = moving[i] != 0;
-    const bool jumped = moves && wasMoving && std::fabs(deviation - previousDeviations_[i]) > limit;
-    const bool started = moves && !wasMoving;
-    const float changes = changes_[i] * rates.changesKept + (jumped || started ? 1.0f : 0.0f);
-    const bool flickers = changes >= kFlickerChanges;
+    const float change = std::fabs(deviation - previousDeviations_[i]);
+    const float changes = changes_[i] * rates.changesKept + (change > changeFloor ? 1.0f : 0.0f);
     changes_[i] = changes;
+    const bool jumped = moves && wasMoving && change > limit;
+    const bool started = moves && !wasMoving && change > changeFloor;
     moving[i] = moves ? 1 : 0;
     const float movedFor = moves ? movingMs_[i] + elapsed : 0.0f;
     const bool absorb = movedFor >= absorbAfter;
     const float backgroundRate = absorb ? 1.0f : (moves ? rates.backgroundMoving : rates.backgroundStill);
     background_[i] += backgroundRate * deviation;
-    const bool learnsChange = jumped || (started && flickers);
-    const float stillRate = flickers ? rates.noiseFlickerStill : rates.noiseStill;
+    const bool learnsChange = jumped || (started && changes >= kFlickerChanges);
+    const float stillRate = changes >= kFlickerKeptChanges ? rates.noiseFlickerStill : rates.noiseStill;
     const float noiseRate = moves ? (learnsChange ? kNoisePerChange : 0.0f) : stillRate;
     noise_[i] += noiseRate * (size - noise_[i]);
     movingMs_[i] = absorb ? 0.0f : movedFor;

@@ -13,9 +13,11 @@
 //  - Sensor noise and compression shimmer are absorbed by each block's own noise level, a
 //    running mean absolute deviation: a block must stand out by a multiple of it (set by the
 //    sensitivity) plus a small floor.
-//  - A spot that changes all the time (an on-screen clock, a blinking marker) keeps learning
-//    its deviations into its noise level, even while it fires, until its level is so high
-//    that it stops firing. Passing objects do not last long enough for that.
+//  - A spot that changes all the time (an on-screen clock, a blinking marker) teaches its
+//    noise level from its own changes: from every jump while it is already moving, and, once
+//    it has changed a dozen times within half a minute or so, from every new start. Its level
+//    so rises until it stops firing, and stays up while it goes on flickering. An object that
+//    passes changes a block twice; one that arrives and stays, once.
 // Blocks judged moving follow what they see only slowly, so an object passing does not become
 // background, but one that stays (absorbAfterMs) is taken in.
 //

@@ -94,6 +94,7 @@ TEST(MotionScenes, LightChangesNoiseAndFlickerAreNotMotion) {
     std::string name;
     int64_t durationMs;
     std::function<void(SyntheticScene&, int64_t)> draw;
+    int sensitivity = 5;
   } cases[] = {
       {"light rising and falling over the whole picture", 60000,
        [](SyntheticScene& s, int64_t t) {
@@ -109,6 +110,7 @@ TEST(MotionScenes, LightChangesNoiseAndFlickerAreNotMotion) {
          s.Begin(0.97f + 0.06f * level, -30.0f + 60.0f * level);
        }},
       {"sensor noise alone for five minutes", 300000, [](SyntheticScene& s, int64_t) { s.Begin(); }},
+      {"sensor noise alone at the highest sensitivity", 120000, [](SyntheticScene& s, int64_t) { s.Begin(); }, 10},
       {"a seconds digit and a blinking marker", 120000,
        [](SyntheticScene& s, int64_t t) {
          s.Begin();
@@ -118,7 +120,9 @@ TEST(MotionScenes, LightChangesNoiseAndFlickerAreNotMotion) {
   };
   for (const Case& c : cases) {
     SyntheticScene scene(kWidth, kHeight);
-    MotionDetector detector;
+    MotionSettings settings;
+    settings.sensitivity = c.sensitivity;
+    MotionDetector detector(settings);
     const MotionRun run = RunScene(detector, kRate, c.durationMs, [&](int64_t t) {
       c.draw(scene, t);
       return scene.Take();
@@ -154,7 +158,20 @@ TEST(MotionScenes, MarkerThatStartsBlinkingLaterIsLearnedWithinSeconds) {
   });
   ASSERT_EQ(run.events.size(), 1u);
   EXPECT_NEAR(run.events[0].startMs, 20000, kPictureMs);
-  EXPECT_LT(run.events[0].endMs, 20000 + 15000);
+  EXPECT_LT(run.events[0].endMs, 20000 + 20000);
+}
+
+TEST(MotionScenes, PathCrossedEverySixSecondsIsNotTakenForFlicker) {
+  SyntheticScene scene(kWidth, kHeight);
+  MotionDetector detector;
+  const MotionRun run = RunScene(detector, kRate, 125000, [&](int64_t t) {
+    scene.Begin();
+    const int64_t intoPass = (t - 5000) % 6000;
+    if (t >= 5000 && intoPass < 3000) scene.Box(20 + static_cast<int>(intoPass / 10), 100, 40, 40);
+    return scene.Take();
+  });
+  EXPECT_EQ(run.events.size(), 20u);
+  for (const MotionEvent& event : run.events) EXPECT_GT(event.peakShare, 0.01) << "pass at " << event.startMs;
 }
 
 TEST(MotionScenes, OnlyTheRegionIsWatched) {
