@@ -109,27 +109,22 @@ TEST(MotionDetector, NewSizeGapOrMomentGoingBackStartsLearningAgain) {
   }
 }
 
-TEST(MotionDetector, UnusablePicturesAreReportedAndCounted) {
+TEST(MotionDetector, UnusablePicturesAreSkippedButCounted) {
   SyntheticScene scene(176, 120);
-  MotionDetector detector;
-  const LumaView good = scene.Begin().Take();
-  const LumaView unusable[] = {{nullptr, 176, 120, 176}, {good.pixels, 0, 120, 176}, {good.pixels, 176, 120, 100}};
+  MotionSettings settings;
+  settings.warmUpMs = 0;
+  settings.minimumEventMs = 0;
+  MotionDetector detector(settings);
+  const uint8_t pixel = 0;
+  const LumaView unusable[] = {{nullptr, 176, 120, 176}, {&pixel, 0, 120, 176}, {&pixel, 176, 120, 100}};
   for (const LumaView& luma : unusable) EXPECT_FALSE(detector.Feed(luma, 0).judged);
-  EXPECT_TRUE(detector.Feed(good, 0).judged);
-  // The index counts the unusable pictures too.
-  MotionSettings quick;
-  quick.warmUpMs = 0;
-  quick.minimumEventMs = 0;
-  MotionDetector counting(quick);
-  counting.Feed(unusable[0], 0);
-  counting.Feed(scene.Begin().Take(), 0);
-  EXPECT_TRUE(counting.Feed(scene.Begin().Box(0, 0, 100, 100).Take(), 100).newPeak);
-  ASSERT_TRUE(counting.Feed(scene.Begin().Take(), 5000).closed);
-  const auto event = counting.Feed(scene.Begin().Box(0, 0, 100, 100).Take(), 5100);
-  EXPECT_TRUE(event.newPeak);
-  const auto closed = counting.Finish();
-  ASSERT_TRUE(closed);
-  EXPECT_EQ(closed->peakIndex, 4);
+  EXPECT_TRUE(detector.Feed(scene.Begin().Take(), 0).judged);
+  const MotionVerdict moved = detector.Feed(scene.Begin().Box(60, 40, 40, 40).Take(), 100);
+  EXPECT_TRUE(moved.hasMotion);
+  EXPECT_TRUE(moved.newPeak);
+  const auto event = detector.Finish();
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->peakIndex, 4) << "the peak's place among all the pictures fed, unusable ones too";
 }
 
 TEST(MotionDetector, FeedingAllocatesNothingAfterTheFirstPicture) {
