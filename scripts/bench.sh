@@ -60,7 +60,7 @@ logs="$build/bench-logs"
 
 targets=(orvix_render_bench orvix_bench_dispatcher orvix_recorder_bench orvix_viewer_bench
          orvix_event_loop_bench orvix_program_run orvix_stream_to_file orvix-recorder orvix_export_bench
-         orvix_glass_to_glass_bench orvix_playback_bench)
+         orvix_glass_to_glass_bench orvix_playback_bench orvix_motion_bench)
 live_target=orvix_live_path_bench
 live_built=1
 
@@ -97,6 +97,7 @@ run() {
 }
 
 run render "$bin/orvix_render_bench"
+run motion "$bin/orvix_motion_bench"
 run dispatcher "$bin/orvix_bench_dispatcher" --benchmark_format=csv
 run recorder "$bin/orvix_recorder_bench"
 if [ "$live_built" = 1 ] && [ -x "$bin/$live_target" ]; then

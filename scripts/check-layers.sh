@@ -3,6 +3,7 @@
 #
 #   wire <- link, render <- media <- exporter <- session <- ui <- app       skinlib <- skin, ui
 #   timeline <- ui
+#   wire <- link, render <- media <- motion <- session, ui, app
 #
 # Each folder may include its own headers and those of the folders below it, and its CMake
 # targets may link only the libraries of those folders. Product folders never reach into
@@ -17,20 +18,21 @@ declare -A allowed=(
   [link]="link wire"
   [render]="render wire"
   [media]="media link render wire"
+  [motion]="motion media link render wire"
   [exporter]="exporter media link render wire"
-  [session]="session exporter media link render wire"
+  [session]="session exporter media link render wire motion"
   [skinlib]="skinlib"
   [skin]="skin skinlib"
   [timeline]="timeline"
-  [ui]="ui session exporter media link render wire skinlib timeline"
-  [app]="app ui session exporter media link render wire skinlib cli timeline"
+  [ui]="ui session exporter media link render wire skinlib timeline motion"
+  [app]="app ui session exporter media link render wire skinlib cli timeline motion"
   [tools/recorder]="tools/recorder wire cli"
   [cli]="cli"
 )
 # The library each folder builds, for the link check.
 declare -A library=(
   [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media [orvix_exporter]=exporter
-  [orvix_session]=session [orvix_timeline]=timeline [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
+  [orvix_session]=session [orvix_timeline]=timeline [orvix_motion]=motion [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
   [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli [orvix_app]=app
 )
 
