@@ -126,7 +126,9 @@ void Server::AcceptClient() {
     uint8_t message[kPacketHeaderSize + 4] = {};
     WritePacketHeader(MakeHeader(RSP_ERROR, 4), message);
     WriteU16LE(message + kPacketHeaderSize, kErrConnectionFull);
-    [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (::send(fd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof message)) {
+      log_.Event("refusal_not_sent", {{"error", std::strerror(errno), true}});
+    }
     ::close(fd);
     return;
   }
