@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/recorder/motion_events.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/picture_painter.h"
 #include "tools/recorder/stream_producer.h"
@@ -67,8 +68,20 @@ void Measure(bool pal, bool audio, int frames, orvix::recorder::Scene scene = or
               static_cast<double>(largest) / 1000.0);
 }
 
-// The painter alone, without the encoder: what the scene itself costs per picture.
+const char* SceneName(orvix::recorder::Scene scene) {
+  switch (scene) {
+    case orvix::recorder::Scene::kCamera: return "camera";
+    case orvix::recorder::Scene::kEvents: return "events";
+    default: return "still";
+  }
+}
+
+// The painter alone, without the encoder: what the scene itself costs per picture. The events
+// scene is measured from the start of camera 1's first event on, its object in view.
 void MeasurePainting(orvix::recorder::Scene scene, int width, int height, int frames) {
+  const orvix::recorder::MotionEventScript script(16, {});
+  const auto events = script.EventsBetween(1'700'000'000, 1'700'000'000 + 600);
+  const uint32_t first = events.empty() ? 1'700'000'000u : static_cast<uint32_t>(events.front().startMs / 1000 + 1);
   std::vector<uint8_t> planes(static_cast<size_t>(width) * height * 3 / 2);
   orvix::recorder::PictureBuffer picture;
   picture.planes[0] = planes.data();
@@ -81,11 +94,11 @@ void MeasurePainting(orvix::recorder::Scene scene, int width, int height, int fr
   const double start = ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) {
     orvix::recorder::PaintGroupPicture(picture, orvix::recorder::PictureLayout::kFields, 0, static_cast<uint32_t>(i),
-                                       1'700'000'000 + static_cast<uint32_t>(i / 30), false, scene);
+                                       first + static_cast<uint32_t>(i / 30), false, scene, &script,
+                                       static_cast<uint32_t>(i % 30 * 1001 / 30));
   }
   const double ms = (ThreadCpuSeconds() - start) * 1000.0 / frames;
-  std::printf("painting alone, %s scene %dx%d: %6.3f ms/picture\n",
-              scene == orvix::recorder::Scene::kCamera ? "camera" : "still", width, height, ms);
+  std::printf("painting alone, %s scene %dx%d: %6.3f ms/picture\n", SceneName(scene), width, height, ms);
 }
 
 }  // namespace
@@ -103,5 +116,6 @@ int main(int argc, char** argv) {
   MeasurePainting(Scene::kStill, 704, 480, frames);
   MeasurePainting(Scene::kCamera, 704, 480, frames);
   MeasurePainting(Scene::kCamera, 1920, 1080, frames / 4);
+  MeasurePainting(Scene::kEvents, 704, 480, frames);
   return 0;
 }

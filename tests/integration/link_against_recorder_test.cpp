@@ -93,9 +93,11 @@ TEST(LinkAgainstRecorder, EveryLoginOutcomeShowsItsText) {
     EXPECT_EQ(c.decode.Totals().records, 0u);
   }
 
-  // The simulator's own password check serves one client at a time: the refused client has
-  // let go of it, so the next client is served at once.
-  RunningRecorder recorder(TestOptions());
+  // A recorder that serves one client at a time: the refused client has let go of it, so
+  // the next client is served at once.
+  auto oneClient = TestOptions();
+  oneClient.maxClients = 1;
+  RunningRecorder recorder(oneClient);
   Client wrong(recorder.port(), "bad");
   wrong.Connect();
   EXPECT_TRUE(wrong.StatusBecomes("ERR WRONG PASSWORD."));

@@ -1,9 +1,12 @@
 // Login outcomes, time and device info, the unasked record range, keep-alive and debug mode,
-// one client at a time, and bad input from a client.
+// the limit on clients served at once, and bad input from a client.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "wire/byte_order.h"
 #include "wire/error_codes.h"
@@ -135,32 +138,63 @@ TEST(RecorderLogin, RangeIsSentAgainWhenTheRecordingGrows) {
   ASSERT_TRUE(again);
 }
 
-TEST(RecorderLogin, SecondClientIsRefusedWhileOneIsServedThenServedAfter) {
-  RunningRecorder recorder(TestOptions());
-  auto first = std::make_unique<RecorderClient>();
-  ASSERT_TRUE(first->Connect(recorder.port()));
-  ASSERT_TRUE(first->LogIn());
+// A client that logged in and asked for live video of group 1.
+std::unique_ptr<RecorderClient> LiveClient(uint16_t port) {
+  auto c = std::make_unique<RecorderClient>();
+  if (!c->Connect(port) || !c->LogIn() || !c->Send(BuildLiveStartRequest(0))) return nullptr;
+  return c;
+}
 
-  RecorderClient second;
-  ASSERT_TRUE(second.Connect(recorder.port()));
-  auto full = second.Read();
+// Whether `client` goes on receiving live pictures: `count` of them within a few seconds.
+bool KeepsStreaming(RecorderClient& client, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!client.ReadUntil(RSP_LIVE_MEDIA, 2000ms)) return false;
+  }
+  return true;
+}
+
+class ClientLimit : public testing::TestWithParam<uint32_t> {};
+
+// As many clients as allowed are served at once, each at its own pace; one more is told
+// "connection full" and hung up on, and the others never notice; once one leaves, its place
+// is free.
+TEST_P(ClientLimit, OneClientTooManyIsRefusedWhileTheOthersStreamAndServedOnceOneLeaves) {
+  const uint32_t limit = GetParam();
+  auto options = TestOptions();
+  options.maxClients = limit;
+  RunningRecorder recorder(options);
+  std::vector<std::unique_ptr<RecorderClient>> served;
+  for (uint32_t i = 0; i < limit; ++i) {
+    served.push_back(LiveClient(recorder.port()));
+    ASSERT_TRUE(served.back()) << "client " << i + 1;
+    ASSERT_TRUE(KeepsStreaming(*served.back(), 3)) << "client " << i + 1;
+  }
+
+  RecorderClient extra;
+  ASSERT_TRUE(extra.Connect(recorder.port()));
+  auto full = extra.Read();
   ASSERT_TRUE(full);
   EXPECT_EQ(full->id(), RSP_ERROR);
   EXPECT_EQ(FirstWord(*full), kErrConnectionFull);
-  EXPECT_FALSE(second.Read(1000ms));
-  EXPECT_TRUE(second.closed());
+  EXPECT_FALSE(extra.Read(1000ms));
+  EXPECT_TRUE(extra.closed());
+  for (uint32_t i = 0; i < limit; ++i) EXPECT_TRUE(KeepsStreaming(*served[i], 30)) << "client " << i + 1;
 
-  first.reset();
-  bool served = false;
-  // The server notices the first client's close on its next loop turn.
-  for (int attempt = 0; attempt < 20 && !served; ++attempt) {
-    RecorderClient candidate;
-    ASSERT_TRUE(candidate.Connect(recorder.port()));
-    served = candidate.LogIn();
-    if (!served) std::this_thread::sleep_for(50ms);
+  served.front().reset();
+  std::unique_ptr<RecorderClient> next;
+  // The recorder sees the first client's hang-up as the next one connects; give the hang-up
+  // a moment to arrive.
+  for (int attempt = 0; attempt < 20 && !next; ++attempt) {
+    next = LiveClient(recorder.port());
+    if (!next) std::this_thread::sleep_for(50ms);
   }
-  EXPECT_TRUE(served);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(KeepsStreaming(*next, 10));
+  for (uint32_t i = 1; i < limit; ++i) EXPECT_TRUE(KeepsStreaming(*served[i], 10)) << "client " << i + 1;
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, ClientLimit, testing::Values(1u, 4u),
+                         [](const testing::TestParamInfo<uint32_t>& info) { return "Max" + std::to_string(info.param); });
 
 // Bad input never brings the recorder down: it answers or closes, and serves the next client.
 TEST(RecorderLogin, BadInputIsAnsweredOrClosedAndTheNextClientIsServed) {

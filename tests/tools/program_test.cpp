@@ -1,4 +1,5 @@
-// The program itself: --help, the start-up line with the chosen port, a clean exit on SIGTERM.
+// The program itself: --help, the start-up line with the chosen port, a clean exit on SIGTERM,
+// the events file.
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,34 @@ TEST(RecorderProgram, HelpListsTheFlagsAndBadOptionsFail) {
                            "--garbage-after", "--dribble", "--oversize-after", "--stall-after", "--stall-for",
                            "--fault-connections", "--refuse-login-from", "--stamp-jump-after", "--stamp-jump",
                            "--no-video", "--pad-key-frames", "--format-steps", "--format-step-groups", "--audio-from",
-                           "--login-delay", "--quiet", "--log", "--clock-drift", "--scene"}) {
+                           "--login-delay", "--quiet", "--log", "--clock-drift", "--scene", "--max-clients",
+                           "--events-out"}) {
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   }
   RunToEnd(std::string(ORVIX_RECORDER_PROGRAM) + " --channels 5 2>/dev/null", status);
   EXPECT_NE(status, 0);
+}
+
+// The events file is written before the program listens: a bind address it cannot use ends
+// it right after, with the file in place; a file it cannot write ends it at once, naming it.
+TEST(RecorderProgram, WritesTheEventsFileOrStopsSayingWhichFileFailed) {
+  const std::string program = std::string(ORVIX_RECORDER_PROGRAM) + " --scene events --recording-days 0.1 --events-out ";
+  const std::string good = testing::TempDir() + "orvix-program-events.json";
+  int status = -1;
+  RunToEnd(program + good + " --bind nowhere 2>/dev/null", status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  FILE* f = std::fopen(good.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char head[16] = {};
+  EXPECT_EQ(std::fread(head, 1, 15, f), 15u);
+  EXPECT_EQ(std::string(head), "[\n  {\"camera\": ");
+  std::fclose(f);
+  std::remove(good.c_str());
+
+  const std::string bad = testing::TempDir() + "no-such-folder/events.json";
+  const std::string said = RunToEnd(program + bad + " 2>&1", status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(said.find(bad), std::string::npos) << said;
 }
 
 TEST(RecorderProgram, PrintsItsPortServesAndExitsCleanlyOnSigterm) {

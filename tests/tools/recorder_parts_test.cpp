@@ -60,7 +60,15 @@ TEST(RecorderOptions, DefaultsAndValues) {
   EXPECT_DOUBLE_EQ(d.options.clockDriftPpm, 0.0);
   EXPECT_EQ(o.options.scene, Scene::kCamera);
   EXPECT_EQ(d.options.scene, Scene::kStill);
+  EXPECT_EQ(d.options.maxClients, 4u);
+  EXPECT_TRUE(d.options.eventsFile.empty());
   EXPECT_TRUE(Parse({"--help"}).help);
+
+  const auto e = Parse({"--scene", "events", "--events-out", "truth.json", "--max-clients", "1"});
+  ASSERT_TRUE(e.ok) << e.error;
+  EXPECT_EQ(e.options.scene, Scene::kEvents);
+  EXPECT_EQ(e.options.eventsFile, "truth.json");
+  EXPECT_EQ(e.options.maxClients, 1u);
 
   // A format step names its size, then its profile and its parameter-set number in either order.
   const auto f = Parse({"--format-steps", "1920x1080,704x480:main,352x240:1,704x480:high:31,704x576:2:main"});
@@ -82,6 +90,10 @@ TEST(RecorderOptions, BadValuesAreRefused) {
       {"--clock-drift", "600000"}, {"--clock-drift", "fast"}, {"--scene", "moving"},
       {"--format-steps", "704x480:32"}, {"--format-steps", "704x480:main:high"}, {"--format-steps", "704x480:1:2"},
       {"--format-steps", "704x480:"}, {"--format-steps", "704x480:main:1:2"}, {"--format-steps", "704x480,,352x240"},
+      {"--max-clients", "0"}, {"--max-clients", "65"}, {"--max-clients", "many"},
+      // The ground truth belongs to the events scene, and needs somewhere to go.
+      {"--events-out", "truth.json"}, {"--scene", "camera", "--events-out", "truth.json"},
+      {"--scene", "events", "--events-out", ""},
       {"stray"}};
   for (const auto& args : bad) {
     const auto r = Parse(args);

@@ -28,6 +28,7 @@ class InProcessRecorder {
   uint16_t port() const { return server_.port(); }
   const Recording& recording() const { return server_.recording(); }
   const RecorderWallClock& clock() const { return server_.clock(); }
+  const MotionEventScript& events() const { return server_.events(); }
 
  private:
   RecorderOptions options_;

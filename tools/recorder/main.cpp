@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "cli/command_line.h"
+#include "tools/recorder/events_file.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/request_log.h"
 #include "tools/recorder/server.h"
@@ -45,6 +46,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   Server server(options, log);
+  if (!options.eventsFile.empty()) {
+    std::string error;
+    if (!WriteEventsFile(options.eventsFile, server.events(), server.recording(), options, error)) {
+      std::fprintf(stderr, "orvix-recorder: cannot write the events to %s: %s\n", options.eventsFile.c_str(),
+                   error.c_str());
+      return 2;
+    }
+  }
   if (!server.Listen()) {
     std::fprintf(stderr, "orvix-recorder: %s\n", server.error().c_str());
     return 1;

@@ -113,7 +113,7 @@ cli::ProgramInfo RecorderProgram() {
   p.name = "orvix-recorder";
   p.usage = "[options]";
   p.about =
-      "A recorder to talk to: serves the recorder protocol on a TCP port, one client at a time,\n"
+      "A recorder to talk to: serves the recorder protocol on a TCP port to a few clients at once,\n"
       "with live H.264 video of four channels per picture, a simulated recording to search and\n"
       "play back, and faults on demand for tests.";
   p.options = {
@@ -124,6 +124,8 @@ cli::ProgramInfo RecorderProgram() {
                             "0.0.0.0 serves every network the machine is on)"},
       {"--user", "ID", "login ID (default \"admin\")"},
       {"--password", "TEXT", "login password (default \"1234\")"},
+      {"--max-clients", "N", "clients served at once (default 4); one more is answered RSP_ERROR 4\n"
+                             "(connection full) as it connects, and closed"},
       {"--fail-login", "CODE", "refuse every login: \"nak\" answers NAK of the login, a number\n"
                                "answers RSP_ERROR with that code (1..8, 255 or any other)"},
       {"", "", "Recorder:"},
@@ -141,13 +143,20 @@ cli::ProgramInfo RecorderProgram() {
       {"--channels", "4|8|16", "channel count (default 16); groups beyond it are refused"},
       {"--pal", "", "PAL: 25 frames/s, 704x576 (default NTSC: 29.97 frames/s, 704x480)"},
       {"--size", "WxH", "picture size (width a multiple of 16, height of 4)"},
-      {"--scene", "still|camera",
+      {"--scene", "still|camera|events",
        "what the cameras see (default still): \"still\" is a flat colour per\n"
        "camera with one small moving square, a few tens of kB/s that decode\n"
        "in a fraction of a millisecond, the steady picture tests and demos\n"
        "rely on; \"camera\" is texture, moving objects, changing light and\n"
        "sensor noise at about 2 Mbit/s per 704x480 picture (scaled by area),\n"
-       "as a real recorder streams"},
+       "as a real recorder streams; \"events\" is the camera's background with\n"
+       "no motion but scripted events: an object that appears, moves and\n"
+       "leaves, about every 3 minutes per camera for 4 to 20 s, the same at\n"
+       "the same moment of the recording however it is played"},
+      {"--events-out", "FILE", "write the motion events of the events scene over the whole\n"
+                               "recording as it is at start-up to FILE, a JSON array: camera,\n"
+                               "start and end on the recorder's shown clock, and the box the\n"
+                               "object covered in the camera's own pixels"},
       {"--plain", "", "plain 2x2 picture instead of the upper channels on even rows and\n"
                       "the lower channels on odd rows"},
       {"--gop", "N", "frames per group of pictures (default 30)"},
@@ -225,8 +234,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   o.user = line.Value("--user", o.user);
   o.password = line.Value("--password", o.password);
   o.logFile = line.Value("--log", o.logFile);
+  o.eventsFile = line.Value("--events-out", o.eventsFile);
   const bool ok =
-      line.Read("--port", 0, 65535, o.port) &&
+      line.Read("--port", 0, 65535, o.port) && line.Read("--max-clients", 1, 64, o.maxClients) &&
       text("--fail-login",
            [&](const std::string& v) {
              LoginFailure f;
@@ -259,9 +269,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
            [&](const std::string& v) {
              if (v == "still") o.scene = Scene::kStill;
              else if (v == "camera") o.scene = Scene::kCamera;
-             else return line.Refuse("--scene", "not \"still\" or \"camera\"");
+             else if (v == "events") o.scene = Scene::kEvents;
+             else return line.Refuse("--scene", "not \"still\", \"camera\" or \"events\"");
              return true;
            }) &&
+      (!line.Has("--events-out") || !o.eventsFile.empty() || line.Refuse("--events-out", "needs a file name")) &&
+      (o.eventsFile.empty() || o.scene == Scene::kEvents || line.Refuse("--events-out", "needs --scene events")) &&
       line.Read("--gop", 1, 600, o.gopFrames) &&
       line.ReadNumber("--recording-days", 0.0, 3650.0, o.recordingDays) &&
       (o.recordingDays > 0.0 || line.Refuse("--recording-days", "must be more than 0")) &&

@@ -19,11 +19,16 @@ enum class PictureLayout {
 
 // What the cameras see. The still scene (flat colours, one small moving square) costs the
 // network and the decoder next to nothing; the camera scene looks like real cameras to the
-// encoder: texture, moving objects, changing light and sensor noise at a recorder's bit rate.
+// encoder: texture, moving objects, changing light and sensor noise at a recorder's bit rate;
+// the events scene is the camera's background, still but for scripted motion events.
 enum class Scene {
   kStill,
   kCamera,
+  kEvents,
 };
+
+// The scenes that look like a camera to the encoder (texture, light and noise).
+inline bool IsCameraLike(Scene scene) { return scene == Scene::kCamera || scene == Scene::kEvents; }
 
 // How a refused login is answered; nullopt = logins are checked normally.
 struct LoginFailure {
@@ -88,6 +93,8 @@ struct FaultOptions {
 struct RecorderOptions {
   uint16_t port = 9000;
   std::string bindAddress = "127.0.0.1";  // this machine only, unless asked
+  // Clients served at once; one more is told "connection full".
+  uint32_t maxClients = 4;
   std::string user = "admin";
   std::string password = "1234";
   std::optional<LoginFailure> failLogin;
@@ -113,9 +120,11 @@ struct RecorderOptions {
   bool quiet = false;
   bool encoderLog = false;  // the encoder's own messages and closing statistics
   std::string logFile;
+  // Where the events scene's motion events of the recording go, as a JSON array; empty = nowhere.
+  std::string eventsFile;
   FaultOptions faults;
   // In-process only: told of each live picture's video record (its 90 kHz time stamp) on the
-  // serving thread, with the steady clock's time, just before the record goes to the socket.
+  // serving thread (each client has its own: the callback must be safe to call from several), with the steady clock's time, just before the record goes to the socket.
   // Tells the viewer's side of a latency measurement when each picture left the recorder
   // without changing a byte of the stream.
   std::function<void(uint32_t timeStamp, std::chrono::steady_clock::time_point sentAt)> onLiveVideoSent;

@@ -8,6 +8,7 @@
 
 #include "tools/recorder/camera_scene.h"
 #include "tools/recorder/digit_font.h"
+#include "tools/recorder/events_scene.h"
 #include "tools/recorder/marker_code.h"
 
 namespace orvix::recorder {
@@ -78,6 +79,9 @@ void DrawMarker(const ChannelView& c, const MarkerPayload& payload) {
 void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene scene) {
   if (scene == Scene::kCamera) {
     PaintCameraScene(c, content.channel, content.frame, ChannelColour(content.channel));
+  } else if (scene == Scene::kEvents) {
+    PaintEventsScene(c, content.channel, content.frame, ChannelColour(content.channel), content.events,
+                     static_cast<int64_t>(content.seconds) * 1000 + content.millis);
   } else {
     FillRect(c, 0, 0, c.width, c.height, ChannelColour(content.channel));
   }
@@ -91,7 +95,7 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene sce
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   const NumberPlacement place = ChannelNumberPlacement(c.width, c.height);
-  if (scene == Scene::kCamera) {
+  if (IsCameraLike(scene)) {
     // Dark boxes behind the texts, as a camera's on-screen display has, so they stay legible
     // over a bright or busy scene.
     FillRect(c, kMarkerLeft - 2, kTextTop - 2, kMarkerLeft + 10 * (kGlyphWidth + 1) * 2, kTextTop + 18 + 2 * kGlyphHeight + 2,
@@ -107,7 +111,7 @@ void PaintChannel(const ChannelView& c, const ChannelContent& content, Scene sce
   std::snprintf(number, sizeof number, "%02u", content.channel % 100);
   DrawText(c, place.left, place.top, place.dot, number, kWhite);
 
-  if (scene == Scene::kCamera) return;  // its objects move already
+  if (IsCameraLike(scene)) return;  // their objects move already, or only when scripted
   // Moving content: a square that sweeps along the bottom edge, one step per frame.
   const int side = std::max(8, c.height / 10) & ~1;
   const int travel = std::max(1, c.width - 8 - 2 * 4 - side);
@@ -133,13 +137,16 @@ Yuv ChannelColour(uint32_t channel) {
 }
 
 void PaintGroupPicture(const PictureBuffer& picture, PictureLayout layout, int group, uint32_t frame,
-                       uint32_t seconds, bool recorded, Scene scene) {
+                       uint32_t seconds, bool recorded, Scene scene, const MotionEventScript* events,
+                       uint32_t millis) {
   for (int slot = 0; slot < 4; ++slot) {
     ChannelContent content;
     content.channel = static_cast<uint32_t>(4 * group + slot + 1);
     content.frame = frame;
     content.seconds = seconds;
     content.recorded = recorded;
+    content.millis = millis;
+    content.events = events;
     PaintChannel(ViewOf(picture, layout, slot), content, scene);
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "tools/recorder/motion_events.h"
 #include "tools/recorder/options.h"
 
 namespace orvix::recorder {
@@ -50,11 +51,15 @@ struct ChannelContent {
   uint32_t frame = 0;        // counts up per frame on the connection
   uint32_t seconds = 0;      // moment shown, seconds since 1970 (UTC)
   bool recorded = false;     // playback: the marker says the picture is a recorded one
+  uint32_t millis = 0;       // how far into that second the picture is, 0..999
+  const MotionEventScript* events = nullptr;  // the events scene's script
 };
 
 // Paints the four channels of `group` (channels 4g+1 .. 4g+4) in `scene`. Every scene keeps
-// each channel's marker, moment and large channel number readable.
+// each channel's marker, moment and large channel number readable. The events scene needs
+// `events` and places its objects by the moment, `seconds` plus `millis`.
 void PaintGroupPicture(const PictureBuffer& picture, PictureLayout layout, int group, uint32_t frame,
-                       uint32_t seconds, bool recorded, Scene scene = Scene::kStill);
+                       uint32_t seconds, bool recorded, Scene scene = Scene::kStill,
+                       const MotionEventScript* events = nullptr, uint32_t millis = 0);
 
 }  // namespace orvix::recorder

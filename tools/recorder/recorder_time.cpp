@@ -87,12 +87,22 @@ RecorderWallClock::RecorderWallClock(std::optional<int64_t> start, double driftP
 int64_t RecorderWallClock::Now() const {
   // Without a drift the clock steps exactly with the machine's seconds, as it always has.
   if (driftPpm_ == 0.0) return NowSeconds() + offset_;
+  const int64_t millis = NowMillis();
+  return millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
+}
+
+int64_t RecorderWallClock::NowMillis() const {
+  if (driftPpm_ == 0.0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+               .count() +
+           offset_ * 1000;
+  }
   const auto elapsed = std::chrono::steady_clock::now() - origin_;
   const long double drifted =
       static_cast<long double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) *
       (1.0L + static_cast<long double>(driftPpm_) * 1e-6L);
   const int64_t nanos = originNanos_ + static_cast<int64_t>(drifted);
-  return nanos >= 0 ? nanos / 1000000000LL : -((-nanos + 999999999LL) / 1000000000LL);
+  return nanos >= 0 ? nanos / 1000000LL : -((-nanos + 999999LL) / 1000000LL);
 }
 
 std::chrono::nanoseconds RecorderWallClock::MachineSpan(std::chrono::nanoseconds recorderSpan) const {

@@ -30,6 +30,8 @@ class RecorderWallClock {
  public:
   explicit RecorderWallClock(std::optional<int64_t> start = std::nullopt, double driftPpm = 0.0);
   int64_t Now() const;
+  // The same clock in milliseconds: Now() is this, rounded down to the second.
+  int64_t NowMillis() const;
   double driftPpm() const { return driftPpm_; }
 
   // How long a span of the recorder's own time lasts on the machine's clock.

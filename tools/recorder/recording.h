@@ -17,6 +17,7 @@ class Recording {
   int64_t First() const { return first_; }
   int64_t GapStart() const { return gapStart_; }  // first moment not recorded
   int64_t GapEnd() const { return gapEnd_; }      // first moment recorded again
+  int64_t EndAtStart() const { return end_; }     // the last moment recorded at start-up
   // The last recorded moment at wall-clock time `now`.
   int64_t LastAt(int64_t now) const;
 

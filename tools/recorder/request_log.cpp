@@ -134,6 +134,7 @@ void RequestLog::Write(const std::string& kind, const std::string& name, const s
       line += f.value;
       if (f.quoted) line += '"';
     }
+    std::lock_guard guard(writing_);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (json_) {
@@ -160,6 +161,7 @@ void RequestLog::Write(const std::string& kind, const std::string& name, const s
       }
     }
     line += "}\n";
+    std::lock_guard guard(writing_);
     std::fputs(line.c_str(), json_);
     std::fflush(json_);
   }

@@ -1,9 +1,10 @@
 #pragma once
 // One line per received request, decoded: plain text on standard error (unless quiet) and,
-// with --log, one JSON object per line for tests to read.
+// with --log, one JSON object per line for tests to read. Safe to use from several threads.
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class RequestLog {
   bool quiet_;
   std::string jsonPath_;
   std::FILE* json_ = nullptr;
+  // The clients' threads log side by side: each line is written whole under this lock.
+  std::mutex writing_;
 };
 
 std::string JsonEscape(const std::string& text);

@@ -18,11 +18,12 @@
 #include "wire/packet_header.h"
 #include "tools/recorder/recorder_time.h"
 #include "tools/recorder/session.h"
+#include "tools/recorder/session_runner.h"
 
 namespace orvix::recorder {
 namespace {
 
-// The loop wakes at least this often, to grow the recording and see the stop flag.
+// The loop wakes at least this often, to join the threads of clients that left.
 constexpr int kMaxPollMs = 200;
 
 std::string PeerName(int fd) {
@@ -41,10 +42,11 @@ Server::Server(const RecorderOptions& options, RequestLog& log)
       log_(log),
       clock_(options.clockStart, options.clockDriftPpm),
       recording_(clock_.Now(), static_cast<int64_t>(options.recordingDays * 86400.0),
-                 options.rangeRefreshSeconds) {}
+                 options.rangeRefreshSeconds),
+      events_(MotionEventScript::ForRecording(recording_, options.channels)) {}
 
 Server::~Server() {
-  session_.reset();
+  StopClients();
   if (listenFd_ >= 0) ::close(listenFd_);
   for (int fd : wakePipe_) {
     if (fd >= 0) ::close(fd);
@@ -86,55 +88,73 @@ void Server::Stop() {
   [[maybe_unused]] const ssize_t n = ::write(wakePipe_[1], &byte, 1);
 }
 
-void Server::CloseSession() {
-  if (!session_) return;
-  log_.Event("client_closed", {});
-  session_.reset();
+void Server::StopClients() {
+  if (clients_.empty()) return;
+  stop_.store(true, std::memory_order_relaxed);
+  const char byte = 1;
+  if (::write(wakePipe_[1], &byte, 1) < 0 && errno != EAGAIN) {
+    log_.Event("wake_failed", {{"error", std::strerror(errno), true}});
+  }
+  clients_.clear();
+}
+
+void Server::ReapFinished() {
+  std::erase_if(clients_, [](const std::unique_ptr<SessionRunner>& c) { return c->finished(); });
+}
+
+size_t Server::ClientsStaying() const {
+  return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(),
+                                           [](const std::unique_ptr<SessionRunner>& c) { return !c->Leaving(); }));
 }
 
 void Server::AcceptClient() {
   const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return;
+  if (fd < 0) {
+    // A client that gave up between the wake-up and the accept leaves nothing to take.
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
+      log_.Event("accept_failed", {{"error", std::strerror(errno), true}});
+    }
+    return;
+  }
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (session_) {
+  ReapFinished();
+  // A client that hung up has left, even if its thread has not noticed yet: one that hangs up
+  // and connects again at once is served, not refused as one too many.
+  if (ClientsStaying() >= options_.maxClients) {
     log_.Event("client_refused", {{"peer", PeerName(fd), true}});
     uint8_t message[kPacketHeaderSize + 4] = {};
     WritePacketHeader(MakeHeader(RSP_ERROR, 4), message);
     WriteU16LE(message + kPacketHeaderSize, kErrConnectionFull);
-    [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (::send(fd, message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof message)) {
+      log_.Event("refusal_not_sent", {{"error", std::strerror(errno), true}});
+    }
     ::close(fd);
     return;
   }
   log_.Event("client_connected", {{"peer", PeerName(fd), true}});
   ++connectionsServed_;
-  session_ = std::make_unique<Session>(fd, options_, clock_, recording_, log_, stop_, connectionsServed_);
-  if (!session_->Start()) CloseSession();
+  auto session = std::make_unique<Session>(fd, options_, clock_, recording_, log_, stop_, connectionsServed_, &events_);
+  if (!session->Start()) {
+    log_.Event("client_closed", {});
+    return;
+  }
+  clients_.push_back(std::make_unique<SessionRunner>(std::move(session), log_, wakePipe_[0], stop_));
 }
 
 int Server::Run() {
   while (!stop_.load(std::memory_order_relaxed)) {
-    pollfd fds[3] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {-1, POLLIN, 0}};
-    int timeout = kMaxPollMs;
-    if (session_) {
-      fds[2].fd = session_->fd();
-      if (const auto due = session_->NextDue()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
-        timeout = static_cast<int>(std::clamp<int64_t>(wait, 0, kMaxPollMs));
-      }
+    pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    const int r = ::poll(fds, 2, kMaxPollMs);
+    if (r < 0 && errno != EINTR) {
+      log_.Event("poll_failed", {{"error", std::strerror(errno), true}});
+      break;
     }
-    const int r = ::poll(fds, session_ ? 3 : 2, timeout);
-    if (r < 0 && errno != EINTR) break;
     if (stop_.load(std::memory_order_relaxed)) break;
-    // The served client first: a client that hung up and connects again at once must find
-    // its old session closed, not be refused as a second client.
-    if (session_ && r > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !session_->OnReadable()) {
-      CloseSession();
-    }
     if (r > 0 && (fds[1].revents & POLLIN)) AcceptClient();
-    if (session_ && !session_->OnTimer()) CloseSession();
+    ReapFinished();
   }
-  CloseSession();
+  StopClients();
   return 0;
 }
 

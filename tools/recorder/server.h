@@ -1,14 +1,18 @@
 #pragma once
-// The listening socket and the one loop that serves clients one after another. A client
-// that connects while another is served is told "connection full" (RSP_ERROR 4) and closed.
+// The listening socket and the loop that accepts clients: up to --max-clients at once, each
+// served on a thread of its own (SessionRunner). A client that connects while that many are
+// served is told "connection full" (RSP_ERROR 4) at once, before it logs in, and closed; the
+// clients served see nothing of it. A client that leaves frees its place.
 // Stop() may be called from another thread or a signal handler: it sets the stop flag and
-// writes one byte to a pipe the loop waits on.
+// writes one byte to a pipe that the accepting loop and every client's thread wait on.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tools/recorder/motion_events.h"
 #include "tools/recorder/options.h"
 #include "tools/recorder/recorder_time.h"
 #include "tools/recorder/recording.h"
@@ -16,7 +20,7 @@
 
 namespace orvix::recorder {
 
-class Session;
+class SessionRunner;
 
 class Server {
  public:
@@ -31,6 +35,7 @@ class Server {
   const std::string& error() const { return error_; }
   const Recording& recording() const { return recording_; }
   const RecorderWallClock& clock() const { return clock_; }
+  const MotionEventScript& events() const { return events_; }
 
   // Serves until Stop(). Returns 0.
   int Run();
@@ -39,19 +44,24 @@ class Server {
 
  private:
   void AcceptClient();
-  void CloseSession();
+  // Joins the threads of the clients that have left.
+  void ReapFinished();
+  size_t ClientsStaying() const;
+  void StopClients();
 
   const RecorderOptions& options_;
   RequestLog& log_;
   RecorderWallClock clock_;
   Recording recording_;
+  MotionEventScript events_;
   std::atomic<bool> stop_{false};
   int listenFd_ = -1;
   int wakePipe_[2] = {-1, -1};
   uint16_t port_ = 0;
   std::string error_;
-  std::unique_ptr<Session> session_;
-  uint64_t connectionsServed_ = 0;  // the server's loop only
+  // The server's loop only.
+  std::vector<std::unique_ptr<SessionRunner>> clients_;
+  uint64_t connectionsServed_ = 0;
 };
 
 }  // namespace orvix::recorder

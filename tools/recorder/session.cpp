@@ -36,13 +36,14 @@ std::chrono::nanoseconds FramePeriods(uint64_t frames, uint32_t frameTicks) {
 }  // namespace
 
 Session::Session(int fd, const RecorderOptions& options, const RecorderWallClock& clock, const Recording& recording,
-                 RequestLog& log, const std::atomic<bool>& stop, uint64_t connectionNumber)
+                 RequestLog& log, const std::atomic<bool>& stop, uint64_t connectionNumber,
+                 const MotionEventScript* events)
     : options_(options),
       clock_(clock),
       recording_(recording),
       log_(log),
       connection_(fd, stop),
-      producer_(options),
+      producer_(options, events),
       faults_(options.faults, connectionNumber),
       window_(options.windowGops) {
   connection_.SetDribble(options.faults.dribble);
@@ -312,8 +313,11 @@ bool Session::SendFrame(std::optional<Clock::time_point> sendAt) {
       return SendError(kErrEndOfData);
     }
     frame.seconds = moment;
+    frame.subSecondTicks = static_cast<uint32_t>(playTicks_ % 90000);
   } else {
-    frame.seconds = clock_.Now();
+    const int64_t millis = clock_.NowMillis();
+    frame.seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
+    frame.subSecondTicks = static_cast<uint32_t>((millis - frame.seconds * 1000) * 90);
   }
   frame.keyFrame = keyFrameNext_ || framesInGroup_ >= options_.gopFrames;
   if (frame.playback && frame.keyFrame && !window_.MayStartGroup()) return true;

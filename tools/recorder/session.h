@@ -30,7 +30,8 @@ class Session {
  public:
   // `connectionNumber`: 1 for the first connection the server accepted, and so on.
   Session(int fd, const RecorderOptions& options, const RecorderWallClock& clock, const Recording& recording,
-          RequestLog& log, const std::atomic<bool>& stop, uint64_t connectionNumber = 1);
+          RequestLog& log, const std::atomic<bool>& stop, uint64_t connectionNumber = 1,
+          const MotionEventScript* events = nullptr);
 
   // False when the encoder cannot be opened; the connection is then closed at once.
   bool Start();

@@ -23,7 +23,8 @@ int64_t CameraBitRate(int width, int height) {
   return kCameraBitRate * width * height / (704 * 480);
 }
 
-StreamProducer::StreamProducer(const RecorderOptions& options) : options_(options) {}
+StreamProducer::StreamProducer(const RecorderOptions& options, const MotionEventScript* events)
+    : options_(options), events_(events) {}
 
 EncoderSettings StreamProducer::SettingsFor(const StreamFormat& format) const {
   EncoderSettings s;
@@ -32,7 +33,7 @@ EncoderSettings StreamProducer::SettingsFor(const StreamFormat& format) const {
   s.profile = format.profile;
   s.parameterSetId = format.parameterSetId;
   s.ownLog = options_.encoderLog;
-  if (options_.scene == Scene::kCamera) s.bitRate = CameraBitRate(s.width, s.height);
+  if (IsCameraLike(options_.scene)) s.bitRate = CameraBitRate(s.width, s.height);
   if (options_.pal) {
     s.framesPerSecondNum = 25;
     s.framesPerSecondDen = 1;
@@ -40,10 +41,10 @@ EncoderSettings StreamProducer::SettingsFor(const StreamFormat& format) const {
   return s;
 }
 
-// The camera scene is coded in the main profile, as a recorder's camera stream is.
+// The camera-like scenes are coded in the main profile, as a recorder's camera stream is.
 bool StreamProducer::Open() {
   return encoder_.Open(
-      SettingsFor({options_.width, options_.pictureHeight(), options_.scene == Scene::kCamera ? "main" : "baseline"}));
+      SettingsFor({options_.width, options_.pictureHeight(), IsCameraLike(options_.scene) ? "main" : "baseline"}));
 }
 
 bool StreamProducer::StepFormat(bool& stepped) {
@@ -66,7 +67,7 @@ bool StreamProducer::ProduceFrame(const FrameRequest& f, std::vector<StreamMessa
     if (!picture.planes[0]) return false;
     const auto seconds = static_cast<uint32_t>(f.seconds);
     PaintGroupPicture(picture, options_.layout, f.group, static_cast<uint32_t>(frames_), seconds, f.playback,
-                      options_.scene);
+                      options_.scene, events_, f.subSecondTicks / 90);
     if (!encoder_.Encode(f.keyFrame, picture_)) return false;
     if (newFormat) {
       // The client keeps the parameter sets of the connection's first stream-info record:

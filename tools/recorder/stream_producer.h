@@ -14,6 +14,7 @@
 
 #include "tools/recorder/audio_tone.h"
 #include "tools/recorder/encoder.h"
+#include "tools/recorder/motion_events.h"
 #include "tools/recorder/options.h"
 
 namespace orvix::recorder {
@@ -28,12 +29,16 @@ struct FrameRequest {
   int group = 0;
   bool playback = false;
   int64_t seconds = 0;  // moment shown (live: now; playback: the recorded moment)
+  // How far into that second the picture is, in 90 kHz ticks (0..89999): the events scene
+  // places its objects by it; no other scene reads it, so it changes no byte of theirs.
+  uint32_t subSecondTicks = 0;
   bool keyFrame = false;
 };
 
 class StreamProducer {
  public:
-  explicit StreamProducer(const RecorderOptions& options);
+  // `events`: the events scene's script, which must outlive the producer.
+  explicit StreamProducer(const RecorderOptions& options, const MotionEventScript* events = nullptr);
 
   bool Open();
   const std::string& error() const { return encoder_.error(); }
@@ -50,6 +55,7 @@ class StreamProducer {
   bool StepFormat(bool& stepped);
 
   const RecorderOptions& options_;
+  const MotionEventScript* events_;
   H264Encoder encoder_;
   ToneGenerator tone_;
   EncodedPicture picture_;
