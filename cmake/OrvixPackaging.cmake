@@ -4,12 +4,12 @@
 # Included after every program target exists. The viewer's own files are installed by app/.
 
 # The command-line programs an operator uses beside the viewer (orvix-soak is a developer's).
-install(TARGETS orvix-recorder orvix-probe orvix-snap orvix-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orvix-recorder orvix-probe orvix-snap orvix-export orvix-motion RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages: the sources in man/ with the version filled in, compressed as Debian keeps them.
 find_program(ORVIX_GZIP gzip REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-set(_orvix_man_pages orvix orvix-recorder orvix-probe orvix-snap orvix-export)
+set(_orvix_man_pages orvix orvix-recorder orvix-probe orvix-snap orvix-export orvix-motion)
 set(_orvix_man_outputs)
 foreach(page IN LISTS _orvix_man_pages)
   set(VERSION ${PROJECT_VERSION})
@@ -40,7 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 of four cameras at a time, searches the recording by date and time and plays it back with \
 its sound. The package also holds orvix-probe, which checks that a recorder answers and \
 sends live video, orvix-snap, which saves a picture of its cameras, orvix-export, which \
-exports a span of the recording to an MP4 file, and orvix-recorder, a recorder simulator to try the viewer with.")
+exports a span of the recording to an MP4 file, orvix-motion, which finds when something \
+moved in a camera's recording, and orvix-recorder, a recorder simulator to try the viewer with.")
 set(CPACK_PACKAGE_CONTACT "Orvix developers <orvix@example.org>")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY orvix)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

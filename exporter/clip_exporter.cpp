@@ -71,6 +71,11 @@ void ClipExporter::Arm(uint64_t afterSequence) {
   armedAfter_ = afterSequence;
 }
 
+SpanTaker::Progress ClipExporter::SpanProgress() const {
+  const Progress p = progress();
+  return {p.pictures, p.pastEnd, p.failed};
+}
+
 void ClipExporter::Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) {
   // Without the record's stamp the pictures follow one another a frame apart.
   syntheticStamp_ += settings_.frameTicks;

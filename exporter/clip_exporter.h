@@ -30,14 +30,15 @@
 #include "exporter/chapter_places.h"
 #include "exporter/export_chapter.h"
 #include "exporter/mp4_writer.h"
-#include "exporter/picture_timeline.h"
+#include "media/picture_timeline.h"
 #include "media/frame_presenter.h"
+#include "media/span_taker.h"
 #include "render/outlined_text_cache.h"
 #include "wire/stream_info_record.h"
 
 namespace orvix {
 
-class ClipExporter : public FramePresenter {
+class ClipExporter : public FramePresenter, public SpanTaker {
  public:
   static constexpr int kWholeGroup = -1;
 
@@ -79,7 +80,7 @@ class ClipExporter : public FramePresenter {
   // last live pictures) are passed on but never written. afterSequence: the record queue's
   // place where the export's stream starts (its search answer); a picture from a record at or
   // before it is of an earlier stream even when it is handed over after the arming. Any thread.
-  void Arm(uint64_t afterSequence = 0);
+  void Arm(uint64_t afterSequence) override;
 
   void Present(const ComposedFrame& frame, const DateTimeRecord& shownTime) override;
   void PresentStamped(const ComposedFrame& frame, const DateTimeRecord& shownTime, uint32_t timeStamp) override;
@@ -92,7 +93,8 @@ class ClipExporter : public FramePresenter {
   void Abandon();
 
   Progress progress() const;
-  std::string Error() const;
+  std::string Error() const override;
+  SpanTaker::Progress SpanProgress() const override;
   // Where Finish put the file ("" before, or when it failed).
   std::string Written() const;
   // The duration the file shows: from the first picture to the end of the last.

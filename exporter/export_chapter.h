@@ -10,8 +10,9 @@
 namespace orvix {
 
 struct ExportChapter {
-  // Whole seconds since 1970 as wire/calendar.h counts them. ExportRun takes them in recorder
-  // time, as the bookmarks hold them; the exporter takes them in shown time, the pictures' own.
+  // Whole seconds since 1970 as wire/calendar.h counts them. GiveChapters (session/span_run.h)
+  // takes them in recorder time, as the bookmarks hold them; the exporter takes them in shown
+  // time, the pictures' own.
   int64_t moment = 0;
   // One line of UTF-8; empty: the moment's shown time of day, "HH:MM:SS".
   std::string title;

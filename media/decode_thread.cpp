@@ -260,6 +260,15 @@ void DecodeThread::DecodeVideo(const uint8_t* record, uint32_t length, uint32_t 
 void DecodeThread::HandlePicture(const DecodedPicture& picture) {
   // Its stream was given up while it was decoded (a jump answered meanwhile): not shown.
   if (queue_.IsDropped(heldSequence_)) return;
+  std::shared_ptr<PictureTap> tap;
+  {
+    std::lock_guard guard(tapLock_);
+    tap = tap_;
+  }
+  if (tap && tap->TakePicture(picture, clock_.ToShownTime(streamTime_), streamStamp_, heldSequence_)) {
+    pictures_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   // Playback's pictures are kept for steps back; an export's and live video's are not.
   if (state_.streamMode.load() == kStreamSearch && paced_.load(std::memory_order_relaxed)) {
     kept_.Keep(picture, streamTime_, streamStamp_);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +42,7 @@
 #include "media/even_spacing.h"
 #include "media/frame_pacer.h"
 #include "media/frame_presenter.h"
+#include "media/picture_tap.h"
 #include "wire/parameter_sets.h"
 #include "wire/recorder_clock.h"
 #include "media/h264_decoder.h"
@@ -91,6 +93,13 @@ class DecodeThread : public DecodeWorker {
   ~DecodeThread() override;
 
   void SetPresenter(FramePresenter* presenter) { presenter_ = presenter; }
+  // The tap that sees each picture first (none: every picture is shown). Any thread: the tap
+  // is held by a shared pointer copied under a small lock, so taking it away never waits for
+  // a picture it is reading, and it stays alive until that picture is done.
+  void SetPictureTap(std::shared_ptr<PictureTap> tap) {
+    std::lock_guard guard(tapLock_);
+    tap_ = std::move(tap);
+  }
   // Receives the payload of every audio record while audio is on (decoded and fed to the
   // audio output by the owner's handler, on this thread).
   void SetAudioHandler(std::function<void(const uint8_t* payload, uint32_t length)> handler) {
@@ -199,6 +208,8 @@ class DecodeThread : public DecodeWorker {
   PlayedSpans played_;
   uint64_t lastShownSequence_ = 0;  // the queue's sequence of the last record whose picture was shown
   FramePresenter* presenter_ = nullptr;
+  std::mutex tapLock_;
+  std::shared_ptr<PictureTap> tap_;  // under tapLock_
   std::function<void(const uint8_t*, uint32_t)> audioHandler_;
   std::function<void(DecodeProblem)> report_;
   bool decodes_ = false;  // false: the thread only counts

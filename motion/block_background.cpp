@@ -28,6 +28,10 @@ constexpr double kFlickerNoiseStillMs = 30000.0;
 // while it was already moving (a digit turning into the next), and, once it flickers, from
 // starting to move again. An object that arrives and stays changes once and teaches nothing.
 constexpr float kNoisePerChange = 0.15f;
+// How long a block that differs from its background but holds still is still told as moving,
+// and the noise level (luma steps) below which a block is as still as a drawing.
+constexpr float kSettleMs = 400.0f;
+constexpr float kDrawnNoise = 0.35f;
 
 float RateOver(int64_t elapsedMs, double timeConstantMs) {
   return static_cast<float>(1.0 - std::exp(-static_cast<double>(elapsedMs) / timeConstantMs));
@@ -47,6 +51,8 @@ void BlockBackground::Restart(int blockCount) {
   background_.assign(count, 0.0f);
   noise_.assign(count, 0.0f);
   movingMs_.assign(count, 0.0f);
+  moves_.assign(count, 0);
+  steadyMs_.assign(count, 0.0f);
   changes_.assign(count, 0.0f);
   previousDeviations_.assign(count, 0.0f);
   deviations_.assign(count, 0.0f);
@@ -107,18 +113,23 @@ void BlockBackground::Judge(const float* means, int64_t elapsedMs, Threshold thr
   const float elapsed = static_cast<float>(std::max<int64_t>(elapsedMs, 0));
   const float absorbAfter = static_cast<float>(absorbAfterMs);
   const float changeFloor = 2.0f * threshold.floor;
+  std::fill(moving, moving + count, uint8_t{0});
   for (size_t i = 0; i < count; ++i) {
     const float deviation = deviations_[i];
     const float size = std::fabs(deviation);
     const float limit = threshold.factor * noise_[i] + threshold.floor;
     const bool moves = size > limit;
-    const bool wasMoving = moving[i] != 0;
+    const bool wasMoving = moves_[i] != 0;
     const float change = std::fabs(deviation - previousDeviations_[i]);
+    const float steadyFor = change > threshold.floor ? 0.0f : steadyMs_[i] + elapsed;
+    steadyMs_[i] = steadyFor;
     const float changes = changes_[i] * rates.changesKept + (change > changeFloor ? 1.0f : 0.0f);
     changes_[i] = changes;
     const bool jumped = moves && wasMoving && change > limit;
     const bool started = moves && !wasMoving && change > changeFloor;
-    moving[i] = moves ? 1 : 0;
+    moves_[i] = moves ? 1 : 0;
+    const float settle = noise_[i] < kDrawnNoise ? 0.0f : kSettleMs;
+    moving[i] = moves && steadyFor <= settle ? 1 : 0;
     const float movedFor = moves ? movingMs_[i] + elapsed : 0.0f;
     const bool absorb = movedFor >= absorbAfter;
     const float backgroundRate = absorb ? 1.0f : (moves ? rates.backgroundMoving : rates.backgroundStill);

@@ -14,6 +14,13 @@
 // stops firing, and keeps it while it flickers on; an object that arrives and stays changes
 // once. A block that has moved for absorbAfterMs without a break takes what it sees as its
 // background.
+//
+// Motion is change: a block that differs from its background but holds still (an object that
+// stopped, a digit of the on-screen clock that turned and now stays) is told as moving only
+// for kSettleMs after its last change from one picture to the next. A block as still as a
+// drawing (a noise level below kDrawnNoise: burnt-in text and markers, never a camera's own
+// pixels) is told as moving only in the picture it changes: a turning digit is one picture,
+// never an event, while an object passing behind it changes it picture after picture.
 
 #include <cstdint>
 #include <vector>
@@ -36,9 +43,9 @@ class BlockBackground {
   // picture before (ignored for the first one).
   void Learn(const float* means, int64_t elapsedMs);
 
-  // Judges one picture, writing 1 per moving block into moving (0 otherwise), then learns
-  // from it. moving must hold the previous picture's verdicts (all 0 after the warm-up): a
-  // block that was moving and jumps again is how a flickering spot shows itself.
+  // Judges one picture, writing 1 per block told as moving into moving (0 otherwise), then
+  // learns from it. A block that was moving and jumps again is how a flickering spot shows
+  // itself.
   void Judge(const float* means, int64_t elapsedMs, Threshold threshold, int64_t absorbAfterMs, uint8_t* moving);
 
   // The light offset taken away from the last picture: the median of its blocks' differences
@@ -64,6 +71,8 @@ class BlockBackground {
   std::vector<float> background_;
   std::vector<float> noise_;        // running mean absolute deviation, luma steps
   std::vector<float> movingMs_;     // time moving without a break
+  std::vector<uint8_t> moves_;      // the last picture's verdict before the settling
+  std::vector<float> steadyMs_;     // time since the block last changed from one picture to the next
   std::vector<float> changes_;      // recent starts and jumps, fading
   std::vector<float> deviations_;   // this picture's, light offset removed
   std::vector<float> previousDeviations_;

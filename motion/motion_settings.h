@@ -21,9 +21,11 @@ struct MotionSettings {
   // Pauses in the motion shorter than this join one event (a person stopping for a moment).
   int64_t joinGapMs = 2000;
   // An event whose first and last moving pictures are closer than this is dropped: one picture
-  // alone (a decoding glitch, a flash) never makes an event; at 25-30 pictures a second it
-  // takes six or more.
-  int64_t minimumEventMs = 200;
+  // alone (a decoding glitch, a flash) never makes an event, nor does a spot that changes once
+  // and holds (a digit of a burnt-in clock turning), which is told as moving for less than
+  // half a second after its change (block_background.h). Things that move for less than this
+  // are not what an operator searches for.
+  int64_t minimumEventMs = 600;
   // The first pictures only learn the scene: the backgrounds, each block's noise level and
   // any spot that flickers. Counted by moments, so it does not depend on the picture rate.
   int64_t warmUpMs = 2000;

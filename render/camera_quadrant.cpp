@@ -21,4 +21,12 @@ FrameRegion CameraFrameRegion(int camera, int width, int height, int hiddenColum
           rowFrom, rowFrom + quadrant.height()};
 }
 
+WovenCamera CameraInWovenPicture(int camera, int width, int height) {
+  // The stacked picture's quadrant, its rows counted within its field (each field has
+  // height / 2 whole rows: decoded pictures are of even height).
+  const QRect quadrant = CameraQuadrant(camera, width, height);
+  if (quadrant.isEmpty()) return {};
+  return {quadrant.x(), camera < 2 ? 0 : 1, quadrant.width(), height / 2};
+}
+
 }  // namespace orvix

@@ -25,10 +25,10 @@ deb=$(ls "$build"/orvix_*.deb)
 echo "package: $deb"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in usr/bin/orvix usr/bin/orvix-recorder usr/bin/orvix-probe usr/bin/orvix-snap usr/bin/orvix-export \
+for path in usr/bin/orvix usr/bin/orvix-recorder usr/bin/orvix-probe usr/bin/orvix-snap usr/bin/orvix-export usr/bin/orvix-motion \
             usr/share/man/man1/orvix.1.gz usr/share/man/man1/orvix-recorder.1.gz \
             usr/share/man/man1/orvix-probe.1.gz usr/share/man/man1/orvix-snap.1.gz \
-            usr/share/man/man1/orvix-export.1.gz \
+            usr/share/man/man1/orvix-export.1.gz usr/share/man/man1/orvix-motion.1.gz \
             usr/share/doc/orvix/copyright usr/share/doc/orvix/changelog.gz \
             usr/share/applications/orvix.desktop usr/share/icons/hicolor/scalable/apps/orvix.svg \
             usr/lib/orvix/skin/libOrvixSkinDll.so usr/lib/orvix/skin/img/connect_nor.bmp; do
@@ -49,7 +49,7 @@ version=$("$bin/orvix" --version)
 # writing would end on a broken pipe.
 recorder_help=$("$bin/orvix-recorder" --help) || fail "orvix-recorder --help ended with status $?"
 grep -q "^Usage: orvix-recorder" <<<"$recorder_help" || fail "orvix-recorder --help printed no usage"
-for page in orvix orvix-recorder orvix-probe orvix-snap orvix-export; do
+for page in orvix orvix-recorder orvix-probe orvix-snap orvix-export orvix-motion; do
   page_text=$(zcat "$root/installed/usr/share/man/man1/$page.1.gz") || fail "the man page of $page is not gzip"
   grep -q "^\.TH" <<<"$page_text" || fail "the man page of $page has no title line"
 done

@@ -120,8 +120,8 @@ bool FormExport::StartExport(const ExportAnswers& answers) {
     const int64_t from = SecondsFromRecord(session_.clock().ToRecorderTime(answers.from));
     chapters = timeline->ChaptersWithin(from, from + answers.seconds);
   }
-  run_.Start(*exporter_, date, time, control.channelGroup(), std::move(chapters),
-             [this](ExportRun::Result r) { OnRunEnded(r); });
+  GiveChapters(*exporter_, session_.clock(), std::move(chapters));
+  run_.Start(*exporter_, date, time, control.channelGroup(), [this](SpanRun::Result r) { OnRunEnded(r); });
   return true;
 }
 
@@ -133,7 +133,7 @@ void FormExport::ShowProgress() {
 
 void FormExport::CancelExport() { run_.Cancel(); }
 
-void FormExport::OnRunEnded(ExportRun::Result result) {
+void FormExport::OnRunEnded(SpanRun::Result result) {
   progressTimer_.stop();
   tap_.Attach(nullptr);
   if (progress_) {
@@ -146,7 +146,7 @@ void FormExport::OnRunEnded(ExportRun::Result result) {
   // Paused where the export ended: the last moment written is searched again, so Play goes on
   // from there. Not when nothing was found to play, nor once the form has left search mode or
   // lost its link.
-  if (result != ExportRun::Result::kNoRecording && view_.SearchModeShown() && control.IsLinkUp()) {
+  if (result != SpanRun::Result::kNoRecording && view_.SearchModeShown() && control.IsLinkUp()) {
     control.Pause();
     view_.DisableSearchInputs();
     view_.Enable(control::kPlay, false);
@@ -157,17 +157,17 @@ void FormExport::OnRunEnded(ExportRun::Result result) {
   const std::string path = answers_.path.toStdString();
   using Existing = Mp4Writer::Existing;
   switch (result) {
-    case ExportRun::Result::kDone:
-    case ExportRun::Result::kStalled:
+    case SpanRun::Result::kDone:
+    case SpanRun::Result::kStalled:
       return Finish(std::move(exporter), path, answers_.replace ? Existing::kReplace : Existing::kKeep, true);
-    case ExportRun::Result::kInterrupted:
+    case SpanRun::Result::kInterrupted:
       // What came before the link was lost is kept under a name that says so, a name nobody
       // agreed to have replaced.
       if (p.pictures > 0) return Finish(std::move(exporter), PartialName(path), Existing::kKeep, false);
       [[fallthrough]];
     default:
       lastOutcome_ = QString::fromStdString(run_.Problem());
-      if (result != ExportRun::Result::kCancelled) qCWarning(lcUi) << "export failed:" << lastOutcome_;
+      if (result != SpanRun::Result::kCancelled) qCWarning(lcUi) << "export failed:" << lastOutcome_;
       return Finish(std::move(exporter), {}, Existing::kKeep, false);
   }
 }
@@ -220,7 +220,7 @@ void FormExport::ToggleLiveRecording() {
   s.frameTicks = session_.state().frameTicks.load();
   exporter_ = std::make_shared<ClipExporter>(s);
   exporter_->SetTitles(session_.dispatcher().TitlesOfGroup(session_.control().channelGroup()));
-  exporter_->Arm();
+  exporter_->Arm(0);  // live: every picture from now on
   tap_.Attach(exporter_);
   recording_ = true;
   if (!recMark_) {

@@ -23,7 +23,7 @@
 
 #include "exporter/clip_exporter.h"
 #include "exporter/export_tap.h"
-#include "session/export_run.h"
+#include "session/span_run.h"
 #include "session/session.h"
 #include "ui/export_dialog.h"
 
@@ -60,7 +60,7 @@ class FormExport {
  private:
   void OnOutcome(const ControlOutcome& outcome);
   void ShowProgress();
-  void OnRunEnded(ExportRun::Result result);
+  void OnRunEnded(SpanRun::Result result);
   void StopLiveRecording();
   // Finishes the exporter into `path` (or, with an empty path, abandons it) on the finishing
   // thread; a file already there is replaced only when the operator said so for that path.
@@ -73,7 +73,7 @@ class FormExport {
   ExportTap& tap_;
   int listener_ = 0;
   std::shared_ptr<ClipExporter> exporter_;
-  ExportRun run_;
+  SpanRun run_;
   ExportAnswers answers_;
   QTimer progressTimer_;
   QPointer<QProgressDialog> progress_;

@@ -13,7 +13,8 @@
 #include "exporter/chapter_places.h"
 #include "exporter/clip_exporter.h"
 #include "tests/support/exported_video.h"
-#include "tools/export/export_job.h"
+#include "session/span_run.h"
+#include "tools/headless/span_job.h"
 #include "tools/headless/event_pump.h"
 #include "tools/recorder/in_process_recorder.h"
 #include "tools/recorder/recorder_time.h"
@@ -82,7 +83,7 @@ TEST(ExportChapters, ChaptersOutsideTheSpanLeaveTheFileAsOneWithout) {
     if (!chapters.empty()) {
       EXPECT_TRUE(exporter.SetChapters(chapters));
     }
-    exporter.Arm();
+    exporter.Arm(0);
     for (uint32_t i = 0; i < 60; ++i) {
       exporter.PresentStamped(frame, MakeDateTimeRecord(2026, 1, 6, 10, 0, static_cast<int>(i / 30)), i * 3003);
     }
@@ -134,14 +135,16 @@ TEST(ExportChapters, BookmarksInsideAnExportedSpanAreItsChaptersAsAPlayerReadsTh
   client.printStatus = false;
 
   const auto at = [](const char* moment) { return *recorder::ParseMoment(moment); };
-  ExportJob job(client, exporter, 0, *settings.from,
-                {{at("2026-01-10T11:50:03"), "Van at the gate"},
-                 {at("2026-01-10T11:49:58"), "Before the span"},
-                 {at("2026-01-10T11:50:01"), ""}});
-  std::optional<ExportJob::Result> result;
-  job.Start([&](ExportJob::Result r) { result = r; });
+  SpanJob job(client, exporter, 0, *settings.from, [&] {
+    GiveChapters(exporter, client.session().clock(),
+                 {{at("2026-01-10T11:50:03"), "Van at the gate"},
+                  {at("2026-01-10T11:49:58"), "Before the span"},
+                  {at("2026-01-10T11:50:01"), ""}});
+  });
+  std::optional<SpanJob::Result> result;
+  job.Start([&](SpanJob::Result r) { result = r; });
   ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, std::chrono::seconds(60)));
-  ASSERT_EQ(*result, ExportJob::Result::kDone) << job.Problem();
+  ASSERT_EQ(*result, SpanJob::Result::kDone) << job.Problem();
   ASSERT_TRUE(exporter.Finish(settings.path, Mp4Writer::Existing::kReplace)) << exporter.Error();
   client.control().Disconnect();
   PumpUntil([&] { return !client.control().HasWorkers() && !client.control().IsResetting(); });

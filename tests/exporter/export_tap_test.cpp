@@ -53,7 +53,7 @@ TEST(ExportTap, ExportersComeAndGoWhilePicturesArePresented) {
     s.path = dir.filePath(QStringLiteral("clip%1.mp4").arg(i)).toStdString();
     s.stamp = i % 2 == 0;
     auto exporter = std::make_shared<ClipExporter>(s);
-    exporter->Arm();
+    exporter->Arm(0);
     tap.Attach(exporter);
     const uint64_t until = presented.load() + 20;
     while (presented.load() < until) std::this_thread::yield();

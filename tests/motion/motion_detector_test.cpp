@@ -59,19 +59,21 @@ TEST(MotionDetector, TwoPassesAreOneEventOnlyWhenThePauseIsShorterThanTheJoinGap
   }
 }
 
-TEST(MotionDetector, ObjectThatStaysBecomesBackground) {
+TEST(MotionDetector, ObjectThatArrivesAndStaysIsOneEventAtItsArrival) {
   SyntheticScene scene(352, 240, 3);
   MotionDetector detector;
   const MotionRun run = RunScene(detector, kRate, 90000, [&](int64_t t) {
     scene.Begin();
-    if (t >= 5000) scene.Box(100, 80, 60, 40);  // arrives and stays
+    // Slides in from the left edge for a second and a half, then stays.
+    if (t >= 5000) scene.Box(static_cast<int>(std::min<int64_t>(100, -60 + (t - 5000) * 160 / 1500)), 80, 60, 40);
     return scene.Take();
   });
+  // Its arrival is the event; once it holds still nothing moves any more, and when it is
+  // taken into the background later nothing moves either.
   ASSERT_EQ(run.events.size(), 1u);
   EXPECT_NEAR(run.events[0].startMs, 5000, 100);
-  // Still motion for a while (a passing object must not be learned at once), then taken in.
-  EXPECT_GE(run.events[0].endMs, 5000 + 10000);
-  EXPECT_LE(run.events[0].endMs, 5000 + detector.settings().absorbAfterMs + 1000);
+  EXPECT_GE(run.events[0].endMs, 5000 + 1000);
+  EXPECT_LE(run.events[0].endMs, 5000 + 1500 + 1000);
   EXPECT_EQ(run.shares.back(), 0.0);
 }
 

@@ -59,5 +59,20 @@ TEST(CameraQuadrant, TheFourQuartersTileThePictureExactly) {
   }
 }
 
+TEST(CameraQuadrant, TheDecodedPictureWeavesTheUpperCamerasIntoItsEvenRows) {
+  struct WovenCase {
+    int camera, x, firstRow, width, height;
+  };
+  for (const WovenCase& c : {WovenCase{0, 0, 0, 352, 240}, WovenCase{1, 352, 0, 352, 240},
+                             WovenCase{2, 0, 1, 352, 240}, WovenCase{3, 352, 1, 352, 240}}) {
+    const WovenCamera w = CameraInWovenPicture(c.camera, kNtscWidth, kNtscHeight);
+    EXPECT_EQ(w.x, c.x) << c.camera;
+    EXPECT_EQ(w.firstRow, c.firstRow) << c.camera;
+    EXPECT_EQ(w.width, c.width) << c.camera;
+    EXPECT_EQ(w.height, c.height) << c.camera;
+  }
+  EXPECT_EQ(CameraInWovenPicture(4, kNtscWidth, kNtscHeight).width, 0);
+}
+
 }  // namespace
 }  // namespace orvix

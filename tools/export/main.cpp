@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/export/export_job.h"
+#include "tools/headless/span_job.h"
 #include "wire/calendar.h"
 
 namespace {
 
 using orvix::ClipExporter;
-using orvix::ExportJob;
+using orvix::SpanJob;
 
 // A bar on standard error while the span is exported, when a person is watching it.
 void DrawProgressBar(const ClipExporter& exporter, double spanSeconds, double elapsed) {
@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
   const bool showBar = ::isatty(STDERR_FILENO) == 1;
   QTimer bar;
   bar.setInterval(200);
-  ExportJob span(client, exporter, wantedGroup, *from);
+  SpanJob span(client, exporter, wantedGroup, *from);
   QObject::connect(&bar, &QTimer::timeout, [&] { DrawProgressBar(exporter, spanSeconds, span.Elapsed()); });
   if (showBar) bar.start();
 
   int exitCode = 1;
-  span.Start([&](ExportJob::Result result) {
+  span.Start([&](SpanJob::Result result) {
     bar.stop();
     if (showBar) std::fputc('\n', stderr);
     const ClipExporter::Progress p = exporter.progress();
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     const double elapsed = span.Elapsed();
     std::string written;
     switch (result) {
-      case ExportJob::Result::kDone:
+      case SpanJob::Result::kDone:
         // The file named on the command line is the one asked for, whatever was there before.
         if (exporter.Finish(out, Mp4Writer::Existing::kReplace)) {
           written = out;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "orvix-export: %s\n", exporter.Error().c_str());
         }
         break;
-      case ExportJob::Result::kCutShort:
+      case SpanJob::Result::kCutShort:
         if (p.pictures > 0 && exporter.Finish(PartialName(out), Mp4Writer::Existing::kReplace)) {
           written = PartialName(out);
           std::fprintf(stderr, "orvix-export: %s; what came is kept in %s\n", span.Problem().c_str(), written.c_str());
@@ -121,16 +121,16 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
         }
         break;
-      case ExportJob::Result::kNoRecording:
+      case SpanJob::Result::kNoRecording:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: no recording from %s to %s: %s\n", line.Value("--from").c_str(),
                      line.Value("--to").c_str(), span.Problem().c_str());
         break;
-      case ExportJob::Result::kLoginRefused:
+      case SpanJob::Result::kLoginRefused:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: login refused: %s\n", span.Problem().c_str());
         break;
-      case ExportJob::Result::kWriteFailed:
+      case SpanJob::Result::kTakerFailed:
         exporter.Abandon();
         std::fprintf(stderr, "orvix-export: %s\n", span.Problem().c_str());
         break;

@@ -1,4 +1,4 @@
-#include "session/export_run.h"
+#include "session/span_run.h"
 
 #include <utility>
 
@@ -17,8 +17,10 @@ std::string Seconds(std::chrono::milliseconds limit) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
 }
 
-// The recorder's moments as the operator sees them, the clock the exporter places pictures by.
-std::vector<ExportChapter> InShownTime(const RecorderClock& clock, std::vector<ExportChapter> chapters) {
+}  // namespace
+
+void GiveChapters(ClipExporter& exporter, const RecorderClock& clock, std::vector<ExportChapter> chapters) {
+  if (chapters.empty()) return;
   std::vector<ExportChapter> shown;
   shown.reserve(chapters.size());
   for (ExportChapter& c : chapters) {
@@ -32,33 +34,31 @@ std::vector<ExportChapter> InShownTime(const RecorderClock& clock, std::vector<E
     }
     shown.push_back(ExportChapter{moment, std::move(c.title)});
   }
-  return shown;
+  exporter.SetChapters(std::move(shown));
 }
 
-}  // namespace
-
-const char* ExportResultName(ExportRun::Result result) {
+const char* SpanResultName(SpanRun::Result result) {
   switch (result) {
-    case ExportRun::Result::kDone: return "done";
-    case ExportRun::Result::kStalled: return "stalled";
-    case ExportRun::Result::kNoRecording: return "no recording";
-    case ExportRun::Result::kInterrupted: return "interrupted";
-    case ExportRun::Result::kLeftSearch: return "search mode left";
-    case ExportRun::Result::kWriteFailed: return "write failed";
-    case ExportRun::Result::kCancelled: return "cancelled";
+    case SpanRun::Result::kDone: return "done";
+    case SpanRun::Result::kStalled: return "stalled";
+    case SpanRun::Result::kNoRecording: return "no recording";
+    case SpanRun::Result::kInterrupted: return "interrupted";
+    case SpanRun::Result::kLeftSearch: return "search mode left";
+    case SpanRun::Result::kTakerFailed: return "taker failed";
+    case SpanRun::Result::kCancelled: return "cancelled";
   }
   return "?";
 }
 
 std::string PartialName(const std::string& path) { return NameWithSuffix(path, "partial"); }
 
-ExportRun::ExportRun(Session& session, const Limits& limits) : session_(session), limits_(limits) {
+SpanRun::SpanRun(Session& session, const Limits& limits) : session_(session), limits_(limits) {
   timer_.setInterval(20);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
   listener_ = session_.control().AddListener([this](const ControlOutcome& o) { OnOutcome(o); });
 }
 
-ExportRun::~ExportRun() {
+SpanRun::~SpanRun() {
   session_.control().RemoveListener(listener_);
   if (Running()) {
     done_ = nullptr;
@@ -66,11 +66,9 @@ ExportRun::~ExportRun() {
   }
 }
 
-void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group,
-                      std::vector<ExportChapter> chapters, std::function<void(Result)> done) {
-  // An export without bookmarks leaves the exporter as it was made.
-  if (!chapters.empty()) exporter.SetChapters(InShownTime(session_.clock(), std::move(chapters)));
-  exporter_ = &exporter;
+void SpanRun::Start(SpanTaker& taker, uint32_t date, uint32_t time, uint32_t group,
+                    std::function<void(Result)> done) {
+  taker_ = &taker;
   done_ = std::move(done);
   problem_.clear();
   pictures_ = 0;
@@ -84,34 +82,34 @@ void ExportRun::Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint
   session_.control().PlayFrom(date, time, group);
 }
 
-void ExportRun::Cancel() {
+void SpanRun::Cancel() {
   if (Running()) End(Result::kCancelled, "cancelled");
 }
 
-void ExportRun::End(Result result, std::string problem) {
+void SpanRun::End(Result result, std::string problem) {
   phase_ = Phase::kIdle;
   timer_.stop();
   // The rest of the span's stream, already here, is neither played aloud nor shown at real
-  // time once the export is over.
+  // time once the run is over.
   session_.control().PassOverQueued();
   session_.decoder().SetPaced(true);
   problem_ = std::move(problem);
   RecorderControl& control = session_.control();
   // No more go-aheads: the recorder stops after what it was allowed to send.
   if (control.PlaybackRunning() && control.InSearchStream() && control.IsLinkUp()) control.Pause();
-  exporter_ = nullptr;
-  qCInfo(lcSession) << "export" << ExportResultName(result) << problem_.c_str();
+  taker_ = nullptr;
+  qCInfo(lcSession) << "span run" << SpanResultName(result) << problem_.c_str();
   if (std::function<void(Result)> done = std::move(done_)) done(result);
 }
 
-void ExportRun::OnOutcome(const ControlOutcome& outcome) {
+void SpanRun::OnOutcome(const ControlOutcome& outcome) {
   if (!Running()) return;
   std::visit(Overloaded{
                  // Armed only now, from the answer's place in the record queue: pictures of the
                  // stream before the span's (still queued from before the search, or decoded
-                 // while the answer came) are never written.
+                 // while the answer came) are never taken.
                  [this](const outcome::SearchFound&) {
-                   if (phase_ == Phase::kSearching) exporter_->Arm(session_.records().StreamStart());
+                   if (phase_ == Phase::kSearching) taker_->Arm(session_.records().StreamStart());
                  },
                  [this](const outcome::PlaybackStarted&) {
                    if (phase_ != Phase::kSearching) return;
@@ -142,11 +140,11 @@ void ExportRun::OnOutcome(const ControlOutcome& outcome) {
              outcome);
 }
 
-void ExportRun::Look() {
+void SpanRun::Look() {
   if (!Running()) return;
   const auto now = Clock::now();
-  const ClipExporter::Progress p = exporter_->progress();
-  if (p.failed) return End(Result::kWriteFailed, exporter_->Error());
+  const SpanTaker::Progress p = taker_->SpanProgress();
+  if (p.failed) return End(Result::kTakerFailed, taker_->Error());
   switch (phase_) {
     case Phase::kSearching:
       if (now - phaseStarted_ > limits_.answer) End(Result::kNoRecording, "no answer to the search");
@@ -155,7 +153,7 @@ void ExportRun::Look() {
       if (p.pastEnd) return End(Result::kDone);
       if (p.pictures != pictures_) {
         pictures_ = p.pictures;
-        phaseStarted_ = now;  // the stall limit counts from the last picture written
+        phaseStarted_ = now;  // the stall limit counts from the last picture taken
       } else if (now - phaseStarted_ > limits_.stall) {
         End(pictures_ > 0 ? Result::kStalled : Result::kNoRecording,
             "no picture came for " + Seconds(limits_.stall));

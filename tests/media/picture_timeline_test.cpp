@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "exporter/picture_timeline.h"
+#include "media/picture_timeline.h"
 
 namespace orvix::test {
 namespace {

@@ -1,18 +1,18 @@
 #pragma once
-// ExportRun: one span of the recording played as fast as it decodes into an exporter, over the
-// session's recorder control. The control must be in search mode with its link up. The run
+// SpanRun: one span of the recording played as fast as it decodes into a taker (an exporter's
+// file, a motion search), over the session's recorder control. The control must be in search mode with its link up. The run
 // asks for the span's first moment and plays the chosen group from what is found, with the
 // decode thread unpaced (so none of the span's sound is played), and ends:
 // - done at the span's end, or at the end of the recording once what came is decoded;
 // - stalled when no picture has come for the stall limit;
 // - with no recording when the search is refused, goes unanswered, or playback is refused;
 // - interrupted when the link is lost, or the recorder sends another error while playing;
-// - when search mode is left, the file cannot be written, or the owner cancels.
-// The owner decides what becomes of the file. The viewer's Ctrl+E and orvix-export share it.
-// Bookmarks handed to the run become the file's chapters: the run turns their recorder time
-// into the shown time the exporter places pictures by.
+// - when search mode is left, the taker fails (a file that cannot be written), or the owner
+//   cancels.
+// The owner decides what becomes of what was taken. The viewer's Ctrl+E and Ctrl+M,
+// orvix-export and orvix-motion share it.
 //
-// Window thread only; it looks at the exporter's progress every 20 ms while it runs.
+// Window thread only; it looks at the taker's progress every 20 ms while it runs.
 
 #include <chrono>
 #include <cstdint>
@@ -24,13 +24,15 @@
 
 #include "exporter/clip_exporter.h"
 #include "exporter/export_chapter.h"
+#include "media/span_taker.h"
 #include "session/control_outcome.h"
+#include "wire/recorder_clock.h"
 
 namespace orvix {
 
 class Session;
 
-class ExportRun {
+class SpanRun {
  public:
   enum class Result {
     kDone,
@@ -38,7 +40,7 @@ class ExportRun {
     kNoRecording,
     kInterrupted,
     kLeftSearch,
-    kWriteFailed,
+    kTakerFailed,
     kCancelled,
   };
   struct Limits {
@@ -47,23 +49,16 @@ class ExportRun {
     std::chrono::milliseconds drain{5000};    // for the records already received, at the recording's end
   };
 
-  explicit ExportRun(Session& session) : ExportRun(session, Limits()) {}
-  ExportRun(Session& session, const Limits& limits);
-  ~ExportRun();
-  ExportRun(const ExportRun&) = delete;
-  ExportRun& operator=(const ExportRun&) = delete;
+  explicit SpanRun(Session& session) : SpanRun(session, Limits()) {}
+  SpanRun(Session& session, const Limits& limits);
+  ~SpanRun();
+  SpanRun(const SpanRun&) = delete;
+  SpanRun& operator=(const SpanRun&) = delete;
 
-  // Plays group `group` (0..3) from the moment (recorder time, packed) into `exporter`, which
+  // Plays group `group` (0..3) from the moment (recorder time, packed) into `taker`, which
   // must outlive the run. `done` is called once, on the window thread, when the run ends; not
   // when the run is destroyed first.
-  void Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group, std::function<void(Result)> done) {
-    Start(exporter, date, time, group, {}, std::move(done));
-  }
-  // The same, with the bookmarks of the span as `chapters` (moments in recorder time, any
-  // order); the exporter must not have written a picture yet. Bookmarks outside the span, or
-  // after the last picture, are left out of the file.
-  void Start(ClipExporter& exporter, uint32_t date, uint32_t time, uint32_t group, std::vector<ExportChapter> chapters,
-             std::function<void(Result)> done);
+  void Start(SpanTaker& taker, uint32_t date, uint32_t time, uint32_t group, std::function<void(Result)> done);
   // Ends a run under way as cancelled.
   void Cancel();
   bool Running() const { return phase_ != Phase::kIdle; }
@@ -77,7 +72,7 @@ class ExportRun {
   void End(Result result, std::string problem = {});
 
   Session& session_;
-  ClipExporter* exporter_ = nullptr;
+  SpanTaker* taker_ = nullptr;
   const Limits limits_;
   int listener_ = 0;
   QTimer timer_;
@@ -85,13 +80,19 @@ class ExportRun {
   std::function<void(Result)> done_;
   std::string problem_;
   std::chrono::steady_clock::time_point phaseStarted_{};
-  uint64_t pictures_ = 0;       // written at the last look
+  uint64_t pictures_ = 0;       // taken at the last look
   uint64_t drainRecords_ = 0;   // taken by the decode thread at the last look while draining
 };
 
-const char* ExportResultName(ExportRun::Result result);
+const char* SpanResultName(SpanRun::Result result);
 
 // FILE.mp4 -> FILE-partial.mp4: the name a file cut short is kept under.
 std::string PartialName(const std::string& path);
+
+// Gives an exporter that has not written a picture yet the span's bookmarks (moments in
+// recorder time, any order) as its file's chapters, turned into the shown time it places
+// pictures by; those that are no moment of the recorder are left out. Without bookmarks the
+// exporter stays as it was made.
+void GiveChapters(ClipExporter& exporter, const RecorderClock& clock, std::vector<ExportChapter> chapters);
 
 }  // namespace orvix

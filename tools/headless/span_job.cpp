@@ -1,4 +1,4 @@
-#include "tools/export/export_job.h"
+#include "tools/headless/span_job.h"
 
 #include <cstdio>
 
@@ -23,13 +23,13 @@ std::optional<DateTimeRecord> ParseShownTime(const std::string& text) {
   return MakeDateTimeRecord(y, mo, d, h, mi, s);
 }
 
-ExportJob::ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, const DateTimeRecord& from,
-                     std::vector<ExportChapter> chapters)
+SpanJob::SpanJob(HeadlessClient& client, SpanTaker& taker, int group, const DateTimeRecord& from,
+                 std::function<void()> beforeRun)
     : client_(client),
-      exporter_(exporter),
+      taker_(taker),
       group_(group),
       from_(from),
-      chapters_(std::move(chapters)),
+      beforeRun_(std::move(beforeRun)),
       run_(client.session()) {
   listener_ = client_.control().AddListener([this](const ControlOutcome& o) { OnOutcome(o); });
   loginLimit_.setSingleShot(true);
@@ -38,20 +38,20 @@ ExportJob::ExportJob(HeadlessClient& client, ClipExporter& exporter, int group, 
   });
 }
 
-ExportJob::~ExportJob() { client_.control().RemoveListener(listener_); }
+SpanJob::~SpanJob() { client_.control().RemoveListener(listener_); }
 
-void ExportJob::Start(std::function<void(Result)> done) {
+void SpanJob::Start(std::function<void(Result)> done) {
   done_ = std::move(done);
   started_ = std::chrono::steady_clock::now();
   loginLimit_.start(kLoginLimit);
   client_.Connect();
 }
 
-double ExportJob::Elapsed() const {
+double SpanJob::Elapsed() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
-void ExportJob::End(Result result, std::string problem) {
+void SpanJob::End(Result result, std::string problem) {
   if (ended_) return;
   ended_ = true;
   loginLimit_.stop();
@@ -59,7 +59,7 @@ void ExportJob::End(Result result, std::string problem) {
   if (done_) done_(result);
 }
 
-void ExportJob::OnOutcome(const ControlOutcome& outcome) {
+void SpanJob::OnOutcome(const ControlOutcome& outcome) {
   if (ended_ || run_.Running()) return;
   RecorderControl& control = client_.control();
   std::visit(
@@ -78,8 +78,8 @@ void ExportJob::OnOutcome(const ControlOutcome& outcome) {
             if (!searching_) return;
             uint32_t date = 0, time = 0;
             PackDateTime(client_.session().clock().ToRecorderTime(from_), date, time);
-            run_.Start(exporter_, date, time, static_cast<uint32_t>(group_), std::move(chapters_),
-                       [this](ExportRun::Result r) { OnRunEnded(r); });
+            if (beforeRun_) beforeRun_();
+            run_.Start(taker_, date, time, static_cast<uint32_t>(group_), [this](SpanRun::Result r) { OnRunEnded(r); });
           },
           [&](const outcome::LoginRefused& r) {
             End(Result::kLoginRefused, r.errorCode ? ErrorCodeText(*r.errorCode) : status::kConnectionFailure);
@@ -93,18 +93,18 @@ void ExportJob::OnOutcome(const ControlOutcome& outcome) {
       outcome);
 }
 
-void ExportJob::OnRunEnded(ExportRun::Result result) {
+void SpanJob::OnRunEnded(SpanRun::Result result) {
   switch (result) {
-    case ExportRun::Result::kDone: return End(Result::kDone);
-    case ExportRun::Result::kStalled:
-    case ExportRun::Result::kInterrupted:
-    case ExportRun::Result::kLeftSearch:
+    case SpanRun::Result::kDone: return End(Result::kDone);
+    case SpanRun::Result::kStalled:
+    case SpanRun::Result::kInterrupted:
+    case SpanRun::Result::kLeftSearch:
       return End(Result::kCutShort, run_.Problem());
-    case ExportRun::Result::kNoRecording:
-    case ExportRun::Result::kCancelled:
+    case SpanRun::Result::kNoRecording:
+    case SpanRun::Result::kCancelled:
       return End(Result::kNoRecording, run_.Problem());
-    case ExportRun::Result::kWriteFailed:
-      return End(Result::kWriteFailed, run_.Problem());
+    case SpanRun::Result::kTakerFailed:
+      return End(Result::kTakerFailed, run_.Problem());
   }
 }
 

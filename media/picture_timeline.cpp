@@ -1,4 +1,4 @@
-#include "exporter/picture_timeline.h"
+#include "media/picture_timeline.h"
 
 namespace orvix {
 

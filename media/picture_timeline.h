@@ -1,12 +1,13 @@
 #pragma once
-// Where each exported picture goes on the file's clock. The recorder stamps every video record
+// Where each picture of a span played as fast as it decodes goes on one clock: an exported
+// file's, the moments a motion search tells. The recorder stamps every video record
 // with a 90 kHz time, which carries the spacing of the pictures (rate changes included) but not
 // the recording's gaps: the stamps may run on straight across an hour that was never recorded.
 // The shown time, whole seconds from the stream-info records, does jump over a gap. So the
 // stamps place each picture after the one before, and where they stray more than a second from
 // the shown time the picture is put at its shown second instead: the gap stays in the file.
 //
-// Used by one thread (the one that presents pictures to the exporter).
+// Used by one thread (the one that hands the span's pictures over).
 
 #include <cstdint>
 
