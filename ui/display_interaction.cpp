@@ -67,6 +67,7 @@ void DisplayInteraction::BuildMenu() {
     action->setData(static_cast<int>(&s - Shortcuts().data()));
     connect(action, &QAction::triggered, this, [this, &s] {
       if (s.action == VideoAction::kSnapshotCamera) return SaveCameraSnapshot(menuPoint_);
+      if (s.action == VideoAction::kMotionSearch) return view_.motion().StartSearch(CameraFor(menuPoint_));
       Run(s);
     });
   }
@@ -100,6 +101,11 @@ void DisplayInteraction::UpdateMenu() {
       enabled = view_.SearchModeShown();
     } else if (s.action == VideoAction::kBookmarks) {
       enabled = view_.timeline() != nullptr && view_.timeline()->bookmarks().IsOpen();
+    } else if (s.action == VideoAction::kMotionSearch) {
+      enabled = view_.SearchModeShown() && view_.control().IsLinkUp() && !view_.motion().Running() &&
+                !view_.exports().ExportRunning();
+    } else if (s.action == VideoAction::kMotionEvent) {
+      enabled = view_.SearchModeShown() && !view_.motion().events().empty();
     } else if (s.action == VideoAction::kRecordingEdge) {
       enabled = view_.SearchModeShown() && view_.control().CanGoTo();
     }
@@ -124,6 +130,7 @@ void DisplayInteraction::Run(const Shortcut& shortcut) {
   }
   if (shortcut.action == VideoAction::kJump) return view_.JumpBy(shortcut.amount);
   if (shortcut.action == VideoAction::kStep) return view_.control().Step(shortcut.amount);
+  if (shortcut.action == VideoAction::kMotionEvent) return view_.motion().GoToEvent(shortcut.amount);
   if (shortcut.action == VideoAction::kRecordingEdge) {
     if (TimelineControl* timeline = view_.timeline()) timeline->GoToEdge(shortcut.amount > 0);
     return;
@@ -150,6 +157,7 @@ void DisplayInteraction::RunAction(VideoAction action) {
     case VideoAction::kHelp: return ToggleHelp();
     case VideoAction::kStatistics: return view_.stayUp().ToggleStatistics();
     case VideoAction::kExport: return view_.exports().StartExport();
+    case VideoAction::kMotionSearch: return view_.motion().StartSearch(CameraFor(std::nullopt));
     case VideoAction::kRecordLive: return view_.exports().ToggleLiveRecording();
     case VideoAction::kFaster: return view_.control().Faster();
     case VideoAction::kSlower: return view_.control().Slower();
@@ -166,6 +174,7 @@ void DisplayInteraction::RunAction(VideoAction action) {
       return;
     case VideoAction::kJump:
     case VideoAction::kStep:
+    case VideoAction::kMotionEvent:
     case VideoAction::kRecordingEdge: return;  // carry their amounts: Run gives them
   }
 }
@@ -313,17 +322,20 @@ void DisplayInteraction::SaveDisplaySnapshot() {
   SaveSnapshot(shown.picture, QStringLiteral("orvix-%1-cam%2").arg(ShownTimeText(shown.stamp), cameras));
 }
 
+int DisplayInteraction::CameraFor(std::optional<QPoint> at) const {
+  DisplayManager& display = view_.display();
+  if (at) return ChannelAt(*at);
+  if (display.Layout() == kOnePane) return ChannelAt(QPoint(0, 0));
+  if (const QWidget* window = display.Window()) {
+    const QPoint cursor = window->mapFromGlobal(QCursor::pos());
+    if (window->rect().contains(cursor)) return ChannelAt(cursor);
+  }
+  return -1;
+}
+
 void DisplayInteraction::SaveCameraSnapshot(std::optional<QPoint> at) {
   DisplayManager& display = view_.display();
-  int channel = -1;
-  if (at) {
-    channel = ChannelAt(*at);
-  } else if (display.Layout() == kOnePane) {
-    channel = ChannelAt(QPoint(0, 0));
-  } else if (const QWidget* window = display.Window()) {
-    const QPoint cursor = window->mapFromGlobal(QCursor::pos());
-    if (window->rect().contains(cursor)) channel = ChannelAt(cursor);
-  }
+  const int channel = CameraFor(at);
   const QString stem = QStringLiteral("orvix-%1-cam%2")
                            .arg(ShownTimeText(display.StampedSnapshot().stamp), channel < 0 ? QStringLiteral("00")
                                                                                             : Two(CameraNumber(channel)));

@@ -72,6 +72,9 @@ class DisplayInteraction : public QObject {
   bool MouseMove(QMouseEvent* event);
   // The camera at a point: the channel (0..3) of the display and the camera's number (1..16).
   int ChannelAt(QPoint at) const;
+  // The camera (0..3) at the point, else the one shown alone, else the one under the cursor;
+  // -1 for none.
+  int CameraFor(std::optional<QPoint> at) const;
   int CameraNumber(int channel) const;
   void SaveSnapshot(const QImage& picture, const QString& stem);
   void SnapshotDone(const SnapshotResult& result);

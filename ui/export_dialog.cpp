@@ -14,13 +14,6 @@
 #include "ui/ui_log.h"
 
 namespace orvix {
-namespace {
-
-QDateTime ToDateTime(const DateTimeRecord& r) {
-  return QDateTime(QDate(r.year, r.month, r.day), QTime(r.hour, r.minute, r.second), Qt::UTC);
-}
-
-}  // namespace
 
 ExportDialog::ExportDialog(QWidget* parent, const ExportAnswers& proposed, int group, const QStringList& cameras,
                            std::function<void(const ExportAnswers&)> accepted)
@@ -33,15 +26,7 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportAnswers& proposed, int g
   setWindowTitle(QStringLiteral("Export"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* form = new QFormLayout(this);
-  from_ = new QDateTimeEdit(ToDateTime(proposed.from), this);
-  from_->setTimeSpec(Qt::UTC);  // the shown time as it stands, no zone of this machine
-  from_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  form->addRow(QStringLiteral("From"), from_);
-  seconds_ = new QSpinBox(this);
-  seconds_->setRange(1, 24 * 3600);
-  seconds_->setValue(proposed.seconds);
-  seconds_->setSuffix(QStringLiteral(" s"));
-  form->addRow(QStringLiteral("Length"), seconds_);
+  span_ = std::make_unique<SpanFields>(*form, this, proposed.from, proposed.seconds);
   cameras_ = new QComboBox(this);
   cameras_->addItem(QStringLiteral("Group %1 as shown").arg(group + 1), -1);
   for (int i = 0; i < cameras.size(); ++i) {
@@ -67,14 +52,8 @@ ExportDialog::ExportDialog(QWidget* parent, const ExportAnswers& proposed, int g
 
 ExportAnswers ExportDialog::Answers() const {
   ExportAnswers a;
-  const QDateTime t = from_->dateTime().toUTC();
-  a.from.year = static_cast<uint16_t>(t.date().year());
-  a.from.month = static_cast<uint16_t>(t.date().month());
-  a.from.day = static_cast<uint16_t>(t.date().day());
-  a.from.hour = static_cast<uint16_t>(t.time().hour());
-  a.from.minute = static_cast<uint16_t>(t.time().minute());
-  a.from.second = static_cast<uint16_t>(t.time().second());
-  a.seconds = seconds_->value();
+  a.from = span_->From();
+  a.seconds = span_->Seconds();
   a.camera = cameras_->currentData().toInt();
   a.path = path_->text();
   a.replace = !replaceAgreed_.isEmpty() && a.path == replaceAgreed_;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+#include "ui/span_fields.h"
 #include "wire/date_time_record.h"
 
 class QComboBox;
@@ -49,8 +51,7 @@ class ExportDialog : public QDialog {
  private:
   void Browse();
 
-  QDateTimeEdit* from_ = nullptr;
-  QSpinBox* seconds_ = nullptr;
+  std::unique_ptr<SpanFields> span_;
   QComboBox* cameras_ = nullptr;
   QLineEdit* path_ = nullptr;
   QString proposedPath_;

@@ -58,7 +58,10 @@ QString FormExport::DefaultExportFolder() {
 
 void FormExport::StartExport() {
   RecorderControl& control = session_.control();
-  if (ExportRunning() || recording_ || control.channelCount() == 0 || !view_.SearchModeShown()) return;
+  if (ExportRunning() || recording_ || view_.motion().Running() || control.channelCount() == 0 ||
+      !view_.SearchModeShown()) {
+    return;
+  }
   ExportAnswers proposed;
   proposed.from = view_.ShownMoment();
   proposed.seconds = 60;
@@ -81,8 +84,8 @@ void FormExport::StartExport() {
 
 bool FormExport::StartExport(const ExportAnswers& answers) {
   RecorderControl& control = session_.control();
-  if (ExportRunning() || recording_ || control.channelCount() == 0 || !view_.SearchModeShown() ||
-      !control.IsLinkUp() || answers.path.isEmpty() || answers.seconds < 1) {
+  if (ExportRunning() || recording_ || view_.motion().Running() || control.channelCount() == 0 ||
+      !view_.SearchModeShown() || !control.IsLinkUp() || answers.path.isEmpty() || answers.seconds < 1) {
     return false;
   }
   QDir().mkpath(QFileInfo(answers.path).absolutePath());

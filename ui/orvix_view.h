@@ -36,6 +36,8 @@
 #include "ui/date_edits.h"
 #include "ui/display_interaction.h"
 #include "ui/form_export.h"
+#include "ui/form_motion.h"
+#include "ui/region_drawing.h"
 #include "ui/form_picture.h"
 #include "ui/form_stay_up.h"
 #include "ui/settings_writer.h"
@@ -93,6 +95,7 @@ class OrvixView : public QWidget {
   StreamState& State() { return session_.state(); }
   DisplayManager& display() { return display_; }
   FormExport& exports() { return *exports_; }
+  FormMotion& motion() { return *motion_; }
   // The watchdog, the silent link and the statistics overlay.
   FormStayUp& stayUp() { return stayUp_; }
   QImage FormSnapshot() const { return form_.Snapshot(); }
@@ -191,6 +194,7 @@ class OrvixView : public QWidget {
   FormPicture form_;
   SkinBinding skin_;
   std::unique_ptr<FormExport> exports_;
+  std::unique_ptr<FormMotion> motion_;
 
   QString moduleFolder_;
   QString settingsPath_;
@@ -225,6 +229,7 @@ class OrvixView : public QWidget {
   bool searchModeShown_ = false;
   uint8_t onePane_ = 0;  // the channel shown in one pane
   std::unique_ptr<DisplayInteraction> interaction_;
+  std::unique_ptr<RegionDrawing> regionDrawing_;  // after interaction_: its Ctrl drags come first
   std::unique_ptr<TimelineControl> timeline_;
 };
 

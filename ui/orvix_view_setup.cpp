@@ -71,6 +71,7 @@ OrvixView::OrvixView(const Options& options, QWidget* parent)
   control_.AddListener([this](const ControlOutcome& outcome) { OnOutcome(outcome); });
   control_.SetReconnectKeeper({[this] { KeepFormForReconnect(); }, [this] { RestoreFormAfterReconnect(); }});
   exports_ = std::make_unique<FormExport>(*this, session_, tap_);
+  motion_ = std::make_unique<FormMotion>(*this, session_);
   // The debug key is caught before any control sees it.
   qApp->installEventFilter(this);
 }
@@ -91,6 +92,7 @@ void OrvixView::Shutdown() {
   // threads; then the display and the sound device may go. An export or recording under way is
   // dropped (its file is not whole); one being finished is let finish.
   exports_->Shutdown();
+  motion_->Shutdown();
   control_.Disconnect();
   control_.Shutdown();
   session_.audio().Reset();
@@ -103,6 +105,7 @@ bool OrvixView::InitialUpdate() {
   const StayUpSettings stayUp = ReadStayUpSettings(settingsPath_);
   stayUp_.Apply(stayUp, options_.reconnect || stayUp.reconnect);
   interaction_ = std::make_unique<DisplayInteraction>(*this, ChooseSnapshotFolder());
+  regionDrawing_ = std::make_unique<RegionDrawing>(*this);
   // After the interaction: its filter sees the pointer first, so the strip takes what is on it.
   timeline_ = std::make_unique<TimelineControl>(*this);
   ApplyLiveModeControls();

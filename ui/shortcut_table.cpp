@@ -52,6 +52,9 @@ const std::array kShortcuts = {
              VideoAction::kSnapshotCamera},
     Shortcut{Key(Qt::Key_I, Qt::ControlModifier), "Ctrl+I", "Stream statistics", 0, VideoAction::kStatistics},
     Shortcut{Key(Qt::Key_E, Qt::ControlModifier), "Ctrl+E", "Export...", 0, VideoAction::kExport},
+    Shortcut{Key(Qt::Key_M, Qt::ControlModifier), "Ctrl+M", "Motion search...", 0, VideoAction::kMotionSearch},
+    Shortcut{Key(Qt::Key_N), "N", "Next motion event", 0, VideoAction::kMotionEvent, true, 1},
+    Shortcut{Key(Qt::Key_N, Qt::ShiftModifier), "Shift+N", "Previous motion event", 0, VideoAction::kMotionEvent, true, -1},
     Shortcut{Key(Qt::Key_R, Qt::ControlModifier), "Ctrl+R", "Record live on / off", 0, VideoAction::kRecordLive},
     Shortcut{Key(Qt::Key_F1), "F1", "Shortcuts", 0, VideoAction::kHelp},
 };

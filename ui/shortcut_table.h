@@ -38,6 +38,8 @@ enum class VideoAction {
   kRecordingEdge,     // the first (amount -1) or last (1) recorded moment (search mode)
   kBookmark,          // a bookmark at the shown moment, with an optional note (search mode)
   kBookmarks,         // the list of bookmarks: go to one, delete one
+  kMotionSearch,      // when something moved in a camera over a span (search mode)
+  kMotionEvent,       // the next (amount 1) or previous (-1) event of the last motion search
 };
 
 struct Shortcut {
