@@ -1,6 +1,6 @@
 #pragma once
 // The wall file cut into its sections, and the complaints gathered while reading them: the
-// parser's working parts, shared by the file's reader and the readers of its sections.
+// parser's working pieces, shared by the file's reader and the readers of its sections.
 
 #include <string>
 #include <string_view>

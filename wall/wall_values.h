@@ -19,8 +19,8 @@ bool ParseTour(std::string_view value, int& seconds, std::string& error);
 // port=: 1..65535.
 bool ParsePort(std::string_view value, uint16_t& port, std::string& error);
 
-// One item of tiles=, "recorder:channel" or "recorder:all", with spaces allowed around its
-// parts. The recorder is left as written; it is looked up by the caller.
+// One item of tiles=, "recorder:channel" or "recorder:all", with spaces allowed around the
+// recorder and the channel. The recorder is left as written; it is looked up by the caller.
 struct TileItem {
   std::string recorder;
   int channel = 0;  // 1..kMaxChannel, or kAllChannels
