@@ -3,6 +3,7 @@
 #
 #   wire <- link, render <- media <- exporter <- session <- ui <- app       skinlib <- skin, ui
 #   timeline <- ui
+#   wire <- wall <- ui, app
 #   wire <- link, render <- media <- motion <- session, ui, app
 #
 # Each folder may include its own headers and those of the folders below it, and its CMake
@@ -24,15 +25,16 @@ declare -A allowed=(
   [skinlib]="skinlib"
   [skin]="skin skinlib"
   [timeline]="timeline"
-  [ui]="ui session exporter media link render wire skinlib timeline motion"
-  [app]="app ui session exporter media link render wire skinlib cli timeline motion"
+  [wall]="wall wire"
+  [ui]="ui session exporter media link render wire skinlib timeline motion wall"
+  [app]="app ui session exporter media link render wire skinlib cli timeline motion wall"
   [tools/recorder]="tools/recorder wire cli"
   [cli]="cli"
 )
 # The library each folder builds, for the link check.
 declare -A library=(
   [orvix_wire]=wire [orvix_link]=link [orvix_render]=render [orvix_media]=media [orvix_exporter]=exporter
-  [orvix_session]=session [orvix_timeline]=timeline [orvix_motion]=motion [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
+  [orvix_session]=session [orvix_timeline]=timeline [orvix_wall]=wall [orvix_motion]=motion [orvix_skinimage]=skinlib [OrvixSkinDll]=skinlib [orvix_skinart]=skin
   [orvix_ui]=ui [orvix_recorder_core]=tools/recorder [orvix_headless]=tools/headless [orvix_cli]=cli [orvix_app]=app
 )
 

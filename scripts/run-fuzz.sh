@@ -20,7 +20,7 @@ build="${ORVIX_FUZZ_BUILD:-build-fuzz-h}"
 bash scripts/install-deps.sh
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVIX_FUZZ=ON -DORVIX_BUILD_TESTS=OFF -DORVIX_BUILD_BENCH=OFF >/dev/null
-targets=(dispatcher media_record stream_info time_info skin_image request_reader)
+targets=(dispatcher media_record stream_info time_info skin_image request_reader wall_file)
 [ -f ui/settings_file.cpp ] && targets+=(settings_file)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/orvix_fuzz_}"
 
