@@ -32,7 +32,7 @@
 #include "exporter/mp4_writer.h"
 #include "exporter/picture_timeline.h"
 #include "media/frame_presenter.h"
-#include "render/outlined_text_cache.h"
+#include "render/text_picture_cache.h"
 #include "wire/stream_info_record.h"
 
 namespace orvix {
@@ -118,7 +118,7 @@ class ClipExporter : public FramePresenter {
   std::string title_;
   QImage picture_;
   QFont stampFont_;
-  OutlinedTextCache texts_;
+  TextPictureCache texts_;
   uint32_t syntheticStamp_ = 0;
   bool warnedSize_ = false;
 };
