@@ -156,7 +156,7 @@ bool ClipExporter::Compose(const ComposedFrame& frame, const DateTimeRecord& sho
 void ClipExporter::Stamp(const DateTimeRecord& shownTime) {
   const int h = picture_.height();
   const QRect place(0, h * kStampTopPer480 / 480 - (h < 480 ? 2 : 0), picture_.width(), h);
-  const OutlinedTextCache::Placed text =
+  const TextPictureCache::Placed text =
       texts_.Place(stampFont_, DisplayOverlay::StampText(shownTime), TextPlacement::kCentreTop, QColor(Qt::black),
                    QColor(Qt::white), place);
   QPainter painter(&picture_);

@@ -33,7 +33,7 @@
 #include "media/picture_timeline.h"
 #include "media/frame_presenter.h"
 #include "media/span_taker.h"
-#include "render/outlined_text_cache.h"
+#include "render/text_picture_cache.h"
 #include "wire/stream_info_record.h"
 
 namespace orvix {
@@ -120,7 +120,7 @@ class ClipExporter : public FramePresenter, public SpanTaker {
   std::string title_;
   QImage picture_;
   QFont stampFont_;
-  OutlinedTextCache texts_;
+  TextPictureCache texts_;
   uint32_t syntheticStamp_ = 0;
   bool warnedSize_ = false;
 };

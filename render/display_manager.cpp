@@ -13,9 +13,7 @@
 #include "render/camera_quadrant.h"
 #include "render/colour_ref.h"
 #include "render/display_widget.h"
-#include "render/outlined_text.h"
 #include "render/render_log.h"
-#include "wire/calendar.h"
 
 namespace orvix {
 namespace {
@@ -36,15 +34,12 @@ DisplayManager::~DisplayManager() {
 void DisplayManager::DropPictureLocked() {
   picture_.Reset();
   drawnStamp_.reset();
-  marks_.Forget();
-  timeline_.Clear();
   lastFrameTime_.reset();
-  overlay_.Forget();
+  overlay_.Clear();
   borders_.Forget();
   font_ = QFont();
   rect_ = {};
   pixelRatio_ = 1.0;
-  showTitle_ = false;
   borderColour_ = 0xFFFFFF;
 }
 
@@ -101,7 +96,7 @@ bool DisplayManager::Create(QWidget* parent, const DisplayRect& rect) {
   font_.setPixelSize(PointsToPixels(kFontPoints, dotsPerInch));
   font_.setWeight(QFont::Light);
   window->setFont(font_);
-  marks_.SetWindowHeight(height);
+  overlay_.SetWindowHeight(height);
   PaintBackgroundLocked();
   return true;
 }
@@ -131,7 +126,7 @@ void DisplayManager::Reset(bool full) {
 bool DisplayManager::ResetLocked(bool full) {
   for (ChannelRecord& record : channels_) record.active = false;
   if (!full) return false;
-  marks_.SetNoVideo(false);
+  overlay_.SetNoVideo(false);
   zooms_ = {};
   loggedRefusal_.clear();  // a new stream: its refusals are told afresh
   frames_.ResetGrey();
@@ -159,7 +154,7 @@ uint32_t DisplayManager::SubmitFrame(const ComposedFrame& frame, const DateTimeR
   }
   lastRefusal_.clear();
   lastFrameTime_ = time;
-  marks_.SetNoVideo(false);  // the video flows again
+  overlay_.SetNoVideo(false);  // the video flows again
   return kSubmittedChannels;
 }
 
@@ -210,17 +205,11 @@ bool DisplayManager::DrawLocked(uint32_t mask) {
   }
   const ChannelRecord& first = channels_[0];
   if (first.active) {
-    overlay_.DrawStamp(painter, first.time);
     drawnStamp_ = first.time;
   } else if (mask != 0) {
     drawnStamp_.reset();  // the frame drawn over the place of the last stamp
   }
-  marks_.Draw(painter, picture_.size(), overlay_);
-  if (timeline_.shown()) {
-    timeline_.Draw(painter, picture_.size(),
-                   first.active ? std::optional<int64_t>(SecondsFromRecord(first.time)) : std::nullopt);
-  }
-  if (overlay_.HasHelp()) overlay_.DrawHelp(painter, picture_.size());
+  overlay_.DrawPictureKinds(painter, first.active ? std::optional<DateTimeRecord>(first.time) : std::nullopt);
   return true;
 }
 
@@ -269,8 +258,9 @@ void DisplayManager::DrawPaneLocked(int pane, const PaneRect& r) {
                 style.penWidth, ColourFromRef(borderColour_));
 
   const ChannelRecord& channel = channels_[c];
-  if (!showTitle_ || !channel.active) return;
-  overlay_.DrawTitle(picture_.painter(), c, channel.title, r, style.fontPoints);
+  if (!channel.active) return;
+  overlay_.DrawPaneKinds(picture_.painter(), c, channel.title, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)),
+                         style.fontPoints);
 }
 
 void DisplayManager::PaintBackgroundLocked() {
@@ -278,6 +268,7 @@ void DisplayManager::PaintBackgroundLocked() {
   if (!picture_.Make(QSize(rect_.right - rect_.left, rect_.bottom - rect_.top), ColourFromRef(kBackgroundColour))) {
     return;
   }
+  overlay_.SetPictureSize(picture_.size());
   borders_.Forget();  // found for another size
   const SplitLayout& layout = panes_.Current();
   for (int pane = 0; pane < layout.paneCount; ++pane) {
@@ -297,7 +288,7 @@ void DisplayManager::Release() {
 
 void DisplayManager::SetShowTitle(bool show) {
   std::lock_guard lock(mutex_);
-  showTitle_ = show;
+  overlay_.SetShowTitles(show);
 }
 
 void DisplayManager::SetBorderColour(uint32_t colourRef) {

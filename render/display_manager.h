@@ -3,17 +3,18 @@
 // frame store, FrameStore: a bottom-up 24-bit bitmap whose four quadrants are channels 0..3,
 // camera_quadrant.h), each channel's title and time stamp, and an off-screen picture the size
 // of the window (OffscreenPicture) into which every update is drawn: the frame stretched into
-// the layout, then the pane borders (PaneBorders), titles and time stamp (DisplayOverlay) for
-// the panes the pane map (PaneMap) gives, then the marks (DisplayMarks, TimelineStrip). The
-// window shows that picture in one copy when it paints.
+// the layout, then the pane borders (PaneBorders) and each pane's overlay kinds (its title) for
+// the panes the pane map (PaneMap) gives, then the picture's overlay kinds in the order of the
+// overlay table (overlay_kinds.h, DisplayOverlay: stamp, speed, "NO VIDEO", statistics,
+// timeline strip, help). The window shows that picture in one copy when it paints.
 //
-// Its parts: display_manager.cpp (life, frames, drawing), display_manager_marks.cpp (the
-// marks over the picture) and display_manager_window.cpp (painting, the window's size, what
+// Its parts: display_manager.cpp (life, frames, drawing), display_manager_overlay.cpp (the
+// overlay kinds' setters) and display_manager_window.cpp (painting, the window's size, what
 // is where in it, copies of the picture).
 //
 // Threads: the decode thread calls FrameBlock, SubmitFrame and Draw; the window thread calls
-// Create, SetLayout, Reset, Draw, the marks' setters and paints. One mutex guards every member
-// that both may touch (frame store, channels, pane map, borders, overlay, marks, off-screen
+// Create, SetLayout, Reset, Draw, the overlay's setters and paints. One mutex guards every member
+// that both may touch (frame store, channels, pane map, borders, overlay, off-screen
 // picture, settings), and each operation holds it from start to end, so no drawing ever sees
 // half a frame; the *Locked functions, and every call into the parts named above, run with it
 // held. After drawing, a repaint request is posted to the window thread (RepaintPoster, at most
@@ -42,7 +43,6 @@
 #include "render/bilinear_stretch.h"
 #include "render/bitmap_info.h"
 #include "render/composed_frame.h"
-#include "render/display_marks.h"
 #include "render/display_overlay.h"
 #include "render/frame_store.h"
 #include "render/offscreen_picture.h"
@@ -217,17 +217,14 @@ class DisplayManager {
   PaneMap panes_;
   PaneBorders borders_;
   DisplayOverlay overlay_;
-  bool showTitle_ = false;
   uint32_t borderColour_ = 0xFFFFFF;
   std::optional<DateTimeRecord> drawnStamp_;  // the stamp on the off-screen picture
-  DisplayMarks marks_;
-  TimelineStrip timeline_;
   std::optional<DateTimeRecord> lastFrameTime_;
 
-  // Changes the marks (`change` says whether it did) and then draws the last frame again
-  // with them.
+  // Changes the overlay (`change` says whether it did) and then draws the last frame again
+  // with it.
   template <typename Change>
-  void ChangeMarks(Change change) {
+  void ChangeOverlay(Change change) {
     std::unique_lock lock(mutex_);
     if (!change()) return;
     const bool drawn = DrawLocked(0xFFFF);

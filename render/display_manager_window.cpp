@@ -46,10 +46,9 @@ void DisplayManager::WindowResized(int width, int height, qreal pixelRatio) {
     rect_.right = rect_.left + pictureWidth;
     rect_.bottom = rect_.top + pictureHeight;
     panes_.Resize(pictureWidth, pictureHeight);
-    overlay_.SetPictureSize(pictureWidth, pictureHeight);
     PaintBackgroundLocked();
     RedrawLocked();
-    timeline = timeline_.content();
+    timeline = overlay_.timeline().content();
   }
   // The strip made again at its new size (stretched from the old one until then).
   if (timeline) SetTimelineStrip(timeline);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/outlined_text_cache.h"
+#include "render/text_picture.h"
 #include "render/render_log.h"
 
 namespace orvix {
@@ -82,11 +82,11 @@ bool StampPicture::Begin(const QFont& font, const QColor& outline, const QColor&
   Forget();
   const QFontMetricsF metrics(font);
   if (!PlacesAreFixed(metrics)) return false;
-  // The picture's size as OutlinedTextCache::Draw makes it; the pictures drawn must agree.
+  // The picture's size as MakeOutlinedPicture makes it; the pictures drawn must agree.
   const QFontMetrics whole(font);
   advance_ = whole.horizontalAdvance(QString::fromUtf16(kPattern, kLength));
-  width_ = advance_ + 2 * OutlinedTextCache::kPadding;
-  height_ = whole.height() + 2 * OutlinedTextCache::kPadding;
+  width_ = advance_ + 2 * kTextPadding;
+  height_ = whole.height() + 2 * kTextPadding;
 
   // The columns each digit place may touch: its glyphs' ink, widened by the outline and soft
   // edges, from where the text puts it.
@@ -99,7 +99,7 @@ bool StampPicture::Begin(const QFont& font, const QColor& outline, const QColor&
   std::vector<uint8_t> under(static_cast<size_t>(width_) * 2, 0);  // up to two places per column
   std::vector<uint8_t> count(static_cast<size_t>(width_), 0);
   for (size_t j = 0; j < kDigitPlaces.size(); ++j) {
-    const qreal origin = OutlinedTextCache::kPadding +
+    const qreal origin = kTextPadding +
                          metrics.horizontalAdvance(QString::fromUtf16(kPattern, kDigitPlaces[j]));
     const int from = std::max(0, static_cast<int>(std::floor(origin + inkLeft)) - kReach);
     const int to = std::min(width_ - 1, static_cast<int>(std::ceil(origin + inkRight)) + kReach);
@@ -140,7 +140,7 @@ bool StampPicture::Step(int pictures) {
     const int a = made_ / 10, b = made_ % 10;
     Digits digits{};
     for (size_t j = 0; j < kDigitPlaces.size(); ++j) digits[kDigitPlaces[j]] = static_cast<uint8_t>(j % 2 == 0 ? a : b);
-    const OutlinedTextCache::Drawn drawn = OutlinedTextCache::Draw(font_, TextOf(digits), outline_, color_);
+    const TextPicture drawn = MakeOutlinedPicture(font_, TextOf(digits), outline_, color_);
     if (drawn.image.isNull()) {
       qCWarning(lcRender) << "no memory for the time stamp's pictures: each stamp is drawn as text";
       Forget();
@@ -182,7 +182,7 @@ bool StampPicture::Step(int pictures) {
   const uint8_t mixed[14] = {1, 9, 7, 3, 0, 8, 2, 5, 6, 4, 4, 1, 5, 9};
   for (size_t j = 0; j < kDigitPlaces.size(); ++j) check[kDigitPlaces[j]] = mixed[j];
   PutTogether(check);
-  if (picture_ != OutlinedTextCache::Draw(font_, TextOf(check), outline_, color_).image) {
+  if (picture_ != MakeOutlinedPicture(font_, TextOf(check), outline_, color_).image) {
     Forget();
     return false;
   }

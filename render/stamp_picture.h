@@ -8,7 +8,7 @@
 // from the ten pictures of "0000/00/00 00:00:00" to "9999/99/99 99:99:99"; a column where two
 // neighbouring digit places meet (outlines and soft edges overlap there) takes it from the
 // hundred pictures in which those two places hold every pair of digits. Each of those is what
-// OutlinedTextCache::Draw makes of the whole text, so the picture put together is the one that
+// MakeOutlinedPicture makes of the whole text, so the picture put together is the one that
 // drawing the stamp's text would give, pixel for pixel; the last Step checks that once and
 // refuses a font for which it does not hold, and the caller then draws the text itself.
 //
@@ -50,7 +50,7 @@ class StampPicture {
   const QImage& Make(const DateTimeRecord& time);
   // The stamp last put together.
   const QImage& Picture() const { return picture_; }
-  // The stamp text's advance, as OutlinedTextCache::Draw gives it.
+  // The stamp text's advance, as MakeOutlinedPicture gives it.
   int Advance() const { return advance_; }
 
  private:

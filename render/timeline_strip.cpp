@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include "render/overlay_kinds.h"
 #include "render/render_log.h"
 #include "wire/calendar.h"
 
@@ -38,10 +39,7 @@ int XOf(const QRect& bar, const TimelineStripContent& c, int64_t moment) {
 }  // namespace
 
 QRect TimelineStrip::Place(const QSize& size) {
-  const QRect& p = kFormPlace;
-  return QRect(QPoint(p.left() * size.width() / kFormPictureWidth, p.top() * size.height() / kFormPictureHeight),
-               QPoint((p.right() + 1) * size.width() / kFormPictureWidth - 1,
-                      (p.bottom() + 1) * size.height() / kFormPictureHeight - 1));
+  return OverlayPlace(OverlayKind::kTimeline, QRect(QPoint(0, 0), size));
 }
 
 QRect TimelineStrip::Bar(const QRect& place) {
@@ -120,9 +118,8 @@ void TimelineStrip::Clear() {
   picture_ = QImage();
 }
 
-void TimelineStrip::Draw(QPainter& painter, const QSize& size, std::optional<int64_t> shown) const {
+void TimelineStrip::Draw(QPainter& painter, const QRect& place, std::optional<int64_t> shown) const {
   if (!content_ || picture_.isNull()) return;
-  const QRect place = Place(size);
   if (picture_.size() == place.size()) {
     painter.drawImage(place.topLeft(), picture_);
   } else {

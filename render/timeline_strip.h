@@ -9,8 +9,8 @@
 // once per change, on the window thread and outside the display's lock (Picture). Each frame
 // then copies that picture and draws the marker, which follows playback at any speed.
 //
-// Places scale with the picture like the other texts: the form's 640 x 480 picture has the
-// strip at kFormPlace.
+// Its place is the timeline kind's in the overlay table (overlay_kinds.h), scaled with the
+// picture like the other kinds.
 
 #include <cstdint>
 #include <optional>
@@ -39,11 +39,6 @@ struct TimelineStripContent {
 
 class TimelineStrip {
  public:
-  // Left 8, top 392, right 632, bottom 448 (one past) of the form's picture.
-  static constexpr QRect kFormPlace{QPoint(8, 392), QPoint(632 - 1, 448 - 1)};
-  static constexpr int kFormPictureWidth = 640;
-  static constexpr int kFormPictureHeight = 480;
-
   // The strip's place on a picture of `size`.
   static QRect Place(const QSize& size);
   // The bar inside the strip's place: the part of it a moment maps onto.
@@ -63,8 +58,9 @@ class TimelineStrip {
   const std::optional<TimelineStripContent>& content() const { return content_; }
   QSize pictureSize() const { return picture_.size(); }
 
-  // Copies the picture into its place on a picture of `size` and draws the marker at `shown`.
-  void Draw(QPainter& painter, const QSize& size, std::optional<int64_t> shown) const;
+  // Copies the picture into its place (Place of the picture's size) and draws the marker at
+  // `shown`.
+  void Draw(QPainter& painter, const QRect& place, std::optional<int64_t> shown) const;
 
  private:
   std::optional<TimelineStripContent> content_;

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "render/outlined_text.h"
-#include "render/outlined_text_cache.h"
+#include "render/text_picture_cache.h"
 #include "tests/render/display_test_support.h"
 #include "tests/render/marked_frame.h"
 
@@ -233,7 +233,7 @@ TEST_F(DisplayManagerTest, StampOfEachSecondIsItsTextPictureInItsPlace) {
   const test::MarkedFrame frame = test::BuildFlatFrame(704, 480, 0, 128, 0);
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(PointsToPixels(14, display.Window()->logicalDpiY()));
-  OutlinedTextCache texts;
+  TextPictureCache texts;
   // The display makes the pictures it puts stamps together from over its first frames.
   for (int i = 0; i < 60; ++i) {
     ASSERT_EQ(display.SubmitFrame(frame.header, frame.pixels.data(), kTime), 15u);
@@ -247,7 +247,7 @@ TEST_F(DisplayManagerTest, StampOfEachSecondIsItsTextPictureInItsPlace) {
     QImage expected(640, 480, QImage::Format_RGB32);
     expected.fill(QColor(0, 128, 0));
     QPainter painter(&expected);
-    const OutlinedTextCache::Placed placed = texts.Place(font, DisplayManager::StampText(time), TextPlacement::kCentreTop,
+    const TextPictureCache::Placed placed = texts.Place(font, DisplayManager::StampText(time), TextPlacement::kCentreTop,
                                                          Qt::black, Qt::white, QRect(QPoint(90, 455), QPoint(533, 487)));
     painter.drawImage(placed.topLeft, placed.image);
     painter.end();

@@ -4,7 +4,7 @@
 
 #include "render/display_overlay.h"
 #include "render/outlined_text.h"
-#include "render/outlined_text_cache.h"
+#include "render/text_picture.h"
 
 namespace orvix {
 namespace {
@@ -33,7 +33,7 @@ TEST(StampPictureTest, PutTogetherIsTheTextDrawnWhole) {
       const QString text = DisplayOverlay::StampText(time);
       SCOPED_TRACE(text.toStdString());
       ASSERT_TRUE(StampPicture::Fits(time));
-      const OutlinedTextCache::Drawn drawn = OutlinedTextCache::Draw(font, text, Qt::black, Qt::white);
+      const TextPicture drawn = MakeOutlinedPicture(font, text, Qt::black, Qt::white);
       EXPECT_EQ(stamp.Advance(), drawn.advance);
       ASSERT_EQ(stamp.Make(time), drawn.image);
     }

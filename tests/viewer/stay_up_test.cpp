@@ -26,7 +26,7 @@ int RedPixelsInTheMiddle(const QImage& window) {
   int n = 0;
   for (int y = display.height() * 7 / 16; y < display.height() * 9 / 16; ++y) {
     for (int x = 0; x < display.width(); ++x) {
-      n += display.pixel(x, y) == (DisplayMarks::kNoVideoColour | 0xFF000000u);
+      n += display.pixel(x, y) == (DisplayOverlay::kNoVideoColour | 0xFF000000u);
     }
   }
   return n;

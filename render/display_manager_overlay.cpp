@@ -1,6 +1,7 @@
-// The display's marks over the picture: the statistics box, the timeline strip, the "NO VIDEO"
-// mark, the playback speed and the shortcut help. Each is made into a picture outside the lock
-// where that takes time, and set under it, and the newest frame is drawn again with it.
+// The display's overlay kinds as the form sets them: the statistics box, the timeline strip,
+// the "NO VIDEO" mark, the playback speed and the shortcut help. Each is made into a picture
+// outside the lock where that takes time, and set under it, and the newest frame is drawn
+// again with it.
 #include <cmath>
 
 #include "render/display_manager.h"
@@ -8,24 +9,29 @@
 namespace orvix {
 
 void DisplayManager::SetStatisticsLines(const QStringList& lines) {
+  std::optional<TextPicture> kept;
+  {
+    std::lock_guard lock(mutex_);
+    kept = overlay_.KeptStatistics(lines);
+  }
   // Made outside the lock: the decode thread draws meanwhile.
-  const QImage picture = DisplayMarks::StatisticsPicture(lines);
-  ChangeMarks([&] {
-    marks_.SetStatistics(lines, picture);
+  const TextPicture picture = kept ? *kept : DisplayOverlay::MakeStatisticsPicture(lines);
+  ChangeOverlay([&] {
+    overlay_.SetStatistics(lines, picture);
     return true;
   });
 }
 
 QStringList DisplayManager::StatisticsLines() const {
   std::lock_guard lock(mutex_);
-  return marks_.statisticsLines();
+  return overlay_.statisticsLines();
 }
 
 void DisplayManager::SetTimelineStrip(const std::optional<TimelineStripContent>& content) {
   if (!content) {
-    ChangeMarks([&] {
-      if (!timeline_.shown()) return false;
-      timeline_.Clear();
+    ChangeOverlay([&] {
+      if (!overlay_.timeline().shown()) return false;
+      overlay_.timeline().Clear();
       return true;
     });
     return;
@@ -35,24 +41,25 @@ void DisplayManager::SetTimelineStrip(const std::optional<TimelineStripContent>&
     std::lock_guard lock(mutex_);
     if (picture_.isNull()) return;
     size = TimelineStrip::Place(picture_.size()).size();
-    if (timeline_.content() == content && timeline_.pictureSize() == size) return;
+    const TimelineStrip& timeline = overlay_.timeline();
+    if (timeline.content() == content && timeline.pictureSize() == size) return;
   }
   // Drawn outside the lock: the decode thread draws frames meanwhile.
   const QImage picture = TimelineStrip::Picture(*content, size);
-  ChangeMarks([&] {
-    timeline_.Set(*content, picture);
+  ChangeOverlay([&] {
+    overlay_.timeline().Set(*content, picture);
     return true;
   });
 }
 
 bool DisplayManager::TimelineStripShown() const {
   std::lock_guard lock(mutex_);
-  return timeline_.shown();
+  return overlay_.timeline().shown();
 }
 
 std::optional<double> DisplayManager::TimelineFractionAt(QPoint at) const {
   std::lock_guard lock(mutex_);
-  if (!timeline_.shown() || picture_.isNull()) return std::nullopt;
+  if (!overlay_.timeline().shown() || picture_.isNull()) return std::nullopt;
   const QPoint picturePoint(static_cast<int>(std::lround(at.x() * pixelRatio_)),
                             static_cast<int>(std::lround(at.y() * pixelRatio_)));
   const QRect place = TimelineStrip::Place(picture_.size());
@@ -61,21 +68,21 @@ std::optional<double> DisplayManager::TimelineFractionAt(QPoint at) const {
 }
 
 void DisplayManager::SetNoVideoMark(bool shown) {
-  ChangeMarks([&] { return marks_.SetNoVideo(shown); });
+  ChangeOverlay([&] { return overlay_.SetNoVideo(shown); });
 }
 
 bool DisplayManager::NoVideoMarkShown() const {
   std::lock_guard lock(mutex_);
-  return marks_.noVideo();
+  return overlay_.noVideo();
 }
 
 void DisplayManager::SetSpeedMark(const QString& text) {
-  ChangeMarks([&] { return marks_.SetSpeed(text); });
+  ChangeOverlay([&] { return overlay_.SetSpeed(text); });
 }
 
 QString DisplayManager::SpeedMark() const {
   std::lock_guard lock(mutex_);
-  return marks_.speed();
+  return overlay_.speed();
 }
 
 void DisplayManager::SetHelp(const QStringList& lines) {
