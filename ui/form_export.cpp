@@ -9,6 +9,7 @@
 
 #include "ui/form_controls.h"
 #include "ui/orvix_view.h"
+#include "ui/span_proposal.h"
 #include "ui/status_texts.h"
 #include "ui/ui_log.h"
 #include "wire/calendar.h"
@@ -63,19 +64,11 @@ void FormExport::StartExport() {
     return;
   }
   ExportAnswers proposed;
-  proposed.from = view_.ShownMoment();
-  proposed.seconds = 60;
-  // The span selected on the timeline, exactly.
-  if (const TimelineControl* timeline = view_.timeline(); timeline && timeline->Selection()) {
-    const auto [first, end] = *timeline->Selection();
-    proposed.from = RecordFromSeconds(static_cast<uint32_t>(first));
-    proposed.seconds = static_cast<int>(std::max<int64_t>(end - first, 1));
-  }
+  const SpanProposal span = ProposeSpan(view_, 60);
+  proposed.from = span.from;
+  proposed.seconds = span.seconds;
   proposed.path = DefaultExportFolder() + '/' + FileStamp(QStringLiteral("export"));
-  QStringList cameras;
-  for (const CameraTitle& t : session_.dispatcher().TitlesOfGroup(control.channelGroup())) {
-    cameras << QString::fromUtf16(t.data()).section(QChar(u'\0'), 0, 0);
-  }
+  const QStringList cameras = GroupCameraTitles(session_);
   auto* dialog = new ExportDialog(&view_, proposed, static_cast<int>(control.channelGroup()), cameras,
                                   [this](const ExportAnswers& a) { StartExport(a); });
   dialog->setWindowModality(Qt::WindowModal);

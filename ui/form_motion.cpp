@@ -5,6 +5,7 @@
 #include "ui/form_controls.h"
 #include "ui/form_export.h"
 #include "ui/orvix_view.h"
+#include "ui/span_proposal.h"
 #include "ui/ui_log.h"
 #include "wire/calendar.h"
 #include "wire/packed_date_time.h"
@@ -43,19 +44,12 @@ void FormMotion::StartSearch(int camera) {
   RecorderControl& control = session_.control();
   if (Running() || view_.exports().ExportRunning() || control.channelCount() == 0 || !view_.SearchModeShown()) return;
   MotionAnswers proposed = answers_;
-  proposed.from = view_.ShownMoment();
-  proposed.seconds = kProposedSeconds;
-  if (const TimelineControl* timeline = view_.timeline(); timeline && timeline->Selection()) {
-    const auto [first, end] = *timeline->Selection();
-    proposed.from = RecordFromSeconds(static_cast<uint32_t>(first));
-    proposed.seconds = static_cast<int>(std::max<int64_t>(end - first, 1));
-  }
+  const SpanProposal span = ProposeSpan(view_, kProposedSeconds);
+  proposed.from = span.from;
+  proposed.seconds = span.seconds;
   proposed.camera = camera >= 0 && camera < 4 ? camera : 0;
   proposed.region = drawn_[proposed.camera];
-  QStringList cameras;
-  for (const CameraTitle& t : session_.dispatcher().TitlesOfGroup(control.channelGroup())) {
-    cameras << QString::fromUtf16(t.data()).section(QChar(u'\0'), 0, 0);
-  }
+  const QStringList cameras = GroupCameraTitles(session_);
   auto* dialog = new MotionDialog(&view_, proposed, static_cast<int>(control.channelGroup()), cameras,
                                   [this](const MotionAnswers& a) { StartSearch(a); });
   dialog->setWindowModality(Qt::WindowModal);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/headless/progress_bar.h"
 #include "tools/headless/span_job.h"
 #include "wire/calendar.h"
 
@@ -17,16 +18,12 @@ namespace {
 using orvix::ClipExporter;
 using orvix::SpanJob;
 
-// A bar on standard error while the span is exported, when a person is watching it.
-void DrawProgressBar(const ClipExporter& exporter, double spanSeconds, double elapsed) {
+// The bar on standard error while the span is exported, when a person is watching it.
+void DrawExportProgress(const ClipExporter& exporter, double spanSeconds, double elapsed) {
   const double done = exporter.DurationSeconds();
-  const double share = spanSeconds > 0 ? std::min(1.0, done / spanSeconds) : 0;
-  constexpr int kWidth = 30;
-  const int filled = static_cast<int>(share * kWidth);
-  std::fprintf(stderr, "\r[%s%s] %3d%%  %.1f of %.1f s  %.1fx real time ", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), static_cast<int>(share * 100 + 0.5), done,
-               spanSeconds, elapsed > 0 ? done / elapsed : 0.0);
-  std::fflush(stderr);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "%.1f of %.1f s  %.1fx real time", done, spanSeconds, elapsed > 0 ? done / elapsed : 0.0);
+  orvix::DrawProgressBar(spanSeconds > 0 ? done / spanSeconds : 0, tail);
 }
 
 }  // namespace
@@ -88,7 +85,7 @@ int main(int argc, char** argv) {
   QTimer bar;
   bar.setInterval(200);
   SpanJob span(client, exporter, wantedGroup, *from);
-  QObject::connect(&bar, &QTimer::timeout, [&] { DrawProgressBar(exporter, spanSeconds, span.Elapsed()); });
+  QObject::connect(&bar, &QTimer::timeout, [&] { DrawExportProgress(exporter, spanSeconds, span.Elapsed()); });
   if (showBar) bar.start();
 
   int exitCode = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "motion/motion_search.h"
+#include "tools/headless/progress_bar.h"
 #include "tools/headless/span_job.h"
 #include "tools/motion/motion_report.h"
 #include "wire/calendar.h"
@@ -20,18 +21,13 @@ namespace {
 using orvix::MotionSearch;
 using orvix::SpanJob;
 
-// A bar on standard error while the span is searched, when a person is watching it.
-void DrawProgressBar(const MotionSearch& search, int64_t fromMs, double spanSeconds, double elapsed) {
+// The bar on standard error while the span is searched, when a person is watching it.
+void DrawSearchProgress(const MotionSearch& search, int64_t fromMs, double spanSeconds, double elapsed) {
   const MotionSearch::Progress p = search.progress();
   const double done = p.lastMs ? static_cast<double>(*p.lastMs - fromMs) / 1000.0 : 0.0;
-  const double share = spanSeconds > 0 ? std::clamp(done / spanSeconds, 0.0, 1.0) : 0;
-  constexpr int kWidth = 30;
-  const int filled = static_cast<int>(share * kWidth);
-  std::fprintf(stderr, "\r[%s%s] %3d%%  %zu events  %.1fx real time ",
-               std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), static_cast<int>(share * 100 + 0.5),
-               search.EventCount(), elapsed > 0 ? done / elapsed : 0.0);
-  std::fflush(stderr);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "%zu events  %.1fx real time", search.EventCount(), elapsed > 0 ? done / elapsed : 0.0);
+  orvix::DrawProgressBar(spanSeconds > 0 ? done / spanSeconds : 0, tail);
 }
 
 }  // namespace
@@ -103,7 +99,7 @@ int main(int argc, char** argv) {
   QTimer bar;
   bar.setInterval(200);
   SpanJob span(client, *search, (channel - 1) / 4, *from);
-  QObject::connect(&bar, &QTimer::timeout, [&] { DrawProgressBar(*search, fromMs, spanSeconds, span.Elapsed()); });
+  QObject::connect(&bar, &QTimer::timeout, [&] { DrawSearchProgress(*search, fromMs, spanSeconds, span.Elapsed()); });
   if (showBar) bar.start();
 
   int exitCode = 1;
