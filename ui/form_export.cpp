@@ -97,15 +97,9 @@ bool FormExport::StartExport(const ExportAnswers& answers) {
   view_.Enable(control::kPause, false);
   tap_.Attach(exporter_);
 
-  progress_ = new QProgressDialog(QStringLiteral("Exporting to %1").arg(QFileInfo(answers.path).fileName()),
-                                  QStringLiteral("Cancel"), 0, 1000, &view_);
-  progress_->setWindowTitle(QStringLiteral("Export"));
-  progress_->setAttribute(Qt::WA_DeleteOnClose);
-  progress_->setMinimumDuration(0);
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  QObject::connect(progress_, &QProgressDialog::canceled, [this] { CancelExport(); });
-  progress_->show();
+  progress_ = ShowSpanProgress(&view_, QStringLiteral("Export"),
+                               QStringLiteral("Exporting to %1").arg(QFileInfo(answers.path).fileName()),
+                               [this] { CancelExport(); });
   progressTimer_.start();
 
   uint32_t date = 0, time = 0;

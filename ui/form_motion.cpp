@@ -79,15 +79,9 @@ bool FormMotion::StartSearch(const MotionAnswers& answers) {
   view_.Enable(control::kPause, false);
   session_.decoder().SetPictureTap(search_);
 
-  progress_ = new QProgressDialog(QStringLiteral("Searching for motion from %1").arg(ShownText(answers.from)),
-                                  QStringLiteral("Cancel"), 0, 1000, &view_);
-  progress_->setWindowTitle(QStringLiteral("Motion search"));
-  progress_->setAttribute(Qt::WA_DeleteOnClose);
-  progress_->setMinimumDuration(0);
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  QObject::connect(progress_, &QProgressDialog::canceled, [this] { Cancel(); });
-  progress_->show();
+  progress_ = ShowSpanProgress(&view_, QStringLiteral("Motion search"),
+                               QStringLiteral("Searching for motion from %1").arg(ShownText(answers.from)),
+                               [this] { Cancel(); });
   progressTimer_.start();
 
   uint32_t date = 0, time = 0;

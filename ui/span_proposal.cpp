@@ -25,4 +25,17 @@ QStringList GroupCameraTitles(Session& session) {
   return cameras;
 }
 
+QProgressDialog* ShowSpanProgress(QWidget* parent, const QString& title, const QString& label,
+                                  std::function<void()> cancel) {
+  auto* progress = new QProgressDialog(label, QStringLiteral("Cancel"), 0, 1000, parent);
+  progress->setWindowTitle(title);
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  progress->setMinimumDuration(0);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  QObject::connect(progress, &QProgressDialog::canceled, std::move(cancel));
+  progress->show();
+  return progress;
+}
+
 }  // namespace orvix
