@@ -5,7 +5,8 @@
 # docs/viewer-live-2x2.png, docs/viewer-live-1up.png, docs/viewer-zoomed.png,
 # docs/viewer-shortcuts.png, docs/viewer-statistics.png, docs/viewer-playback.png and
 # docs/viewer-timeline.png; then
-# orvix-snap's pictures docs/live-2x2.png and docs/live-1up.png.
+# orvix-snap's pictures docs/live-2x2.png and docs/live-1up.png; then the screen with a motion
+# search's events beside the form, docs/viewer-motion.png.
 #
 #   bash scripts/screenshots.sh            # builds Release into build/ (ORVIX_BUILD_DIR to change)
 set -euo pipefail
@@ -100,3 +101,43 @@ snap() {
 }
 snap live-2x2.png --layout 2 --channel 5 --frames 60
 snap live-1up.png --layout 1 --channel 3 --frames 60
+
+# Motion search: the viewer again, against a simulator of the events scene; a Ctrl+drag draws
+# the lower two thirds of camera 4 as the region while the recording's first moments play,
+# Enter takes the proposed ten minutes from the moment shown, and the screen with the list of events beside the form is
+# saved as docs/viewer-motion.png once the search is over.
+driver_stop_recorder
+driver_start_recorder "$build/bin/orvix-recorder" "$work/recorder-events.log" --scene events \
+  --clock 2026-01-10T12:00:00 --recording-days 0.05
+driver_write_settings "$work/program/info.ini" "$RECORDER_PORT"
+"$work/program/orvix" >"$work/viewer-motion.log" 2>&1 &
+viewer_pid=$!
+driver_find_window "$viewer_pid"
+driver_login 1234
+driver_wait_live "$work"
+driver_click "${RECT_SEARCH[@]}"
+sleep 1
+driver_click "${RECT_SEARCH_TIME[@]}"
+sleep 2
+driver_click "${RECT_PLAY[@]}"
+sleep 2
+xdotool mousemove --sync $((WIN_X + 14 + 330)) $((WIN_Y + 48 + 320)) keydown ctrl mousedown 1 \
+  mousemove --sync $((WIN_X + 14 + 630)) $((WIN_Y + 48 + 475)) mouseup 1 keyup ctrl
+sleep 1
+xdotool key Return
+# Ten minutes at several times real time; the list comes when the search is over.
+for _ in $(seq 1 240); do
+  xdotool search --onlyvisible --name '^Motion: ' >/dev/null 2>&1 && break
+  sleep 1
+done
+results=$(xdotool search --onlyvisible --name '^Motion: ' | head -1) || driver_fail "no list of motion events appeared"
+# At the screen's right edge, over the form's right-hand panel.
+eval "$(xdotool getwindowgeometry --shell "$results" | grep -E '^WIDTH=')"
+xdotool windowmove --sync "$results" $((1024 - WIDTH)) $((WIN_Y + 40))
+sleep 1
+import -silent -window root "$work/motion.png"
+convert "$work/motion.png" -strip +dither -colors 256 -define png:compression-level=9 docs/viewer-motion.png
+echo "docs/viewer-motion.png: $(stat -c %s docs/viewer-motion.png) bytes"
+driver_click "${RECT_EXIT[@]}"
+driver_wait_exit "$viewer_pid" 5 || driver_fail "the viewer did not end after Exit"
+viewer_pid=""
