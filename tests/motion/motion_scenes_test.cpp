@@ -28,7 +28,9 @@ void CrossingBox(SyntheticScene& scene, int64_t momentMs, int y = 100) {
 TEST(MotionScenes, BoxThatCrossesIsOneEventWithItsPeakKept) {
   // The same scene at each size a camera comes in: the box is 1.9% of the picture and crosses
   // a third of it in 6 s.
-  for (const auto& [width, height] : {std::pair{352, 240}, std::pair{704, 480}, std::pair{1920, 1080}}) {
+  for (const auto& dimensions : {std::pair{352, 240}, std::pair{704, 480}, std::pair{1920, 1080}}) {
+    // Named copies: a lambda may not capture a structured binding.
+    const int width = dimensions.first, height = dimensions.second;
     const int box = static_cast<int>(std::lround(std::sqrt(0.019 * width * height)));
     const int top = height * 100 / 240;
     const auto left = [&](int64_t t) { return width / 16 + static_cast<int>((t - 6000) * (width / 3) / 6000); };
