@@ -13,11 +13,24 @@
 #include "tests/motion/synthetic_scene.h"
 
 // Counts every allocation the test program makes, so a test can tell that feeding pictures
-// makes none.
+// makes none. The thread sanitizer's runtime brings its own operator new: there, nothing is
+// counted and the test says so.
+#if defined(__SANITIZE_THREAD__)
+#define ORVIX_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVIX_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef ORVIX_COUNTS_ALLOCATIONS
+#define ORVIX_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
+#if ORVIX_COUNTS_ALLOCATIONS
 void* operator new(size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -25,6 +38,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 namespace orvix::test {
 namespace {
@@ -130,6 +144,7 @@ TEST(MotionDetector, UnusablePicturesAreSkippedButCounted) {
 }
 
 TEST(MotionDetector, FeedingAllocatesNothingAfterTheFirstPicture) {
+  if (!ORVIX_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the thread sanitizer";
   for (int width : {352, 1920}) {
     const int height = width == 352 ? 240 : 1080;
     SyntheticScene scene(width, height, 9);
