@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QPainter>
-
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -20,7 +18,23 @@ void CopyPlane(const uint8_t* source, int stride, int x, int y, int width, int h
   }
 }
 
-QRect Rect(const PixelBox& b) { return QRect(b.x, b.y, b.width, b.height); }
+// The box's outline, `pen` pixels wide inside its edges, written straight into the RGB
+// picture: no painter, whose large pictures Qt would hand to threads of its own.
+void Outline(QImage& image, const PixelBox& box, int pen, const uint8_t (&rgb)[3]) {
+  const QRect r = QRect(box.x, box.y, box.width, box.height).intersected(image.rect());
+  if (r.isEmpty()) return;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    uchar* row = image.scanLine(y);
+    const bool edgeRow = y < r.top() + pen || y > r.bottom() - pen;
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!edgeRow && x >= r.left() + pen && x <= r.right() - pen) {
+        x = r.right() - pen;  // past the inside to the right edge
+        continue;
+      }
+      std::memcpy(row + 3 * x, rgb, 3);
+    }
+  }
+}
 
 }  // namespace
 
@@ -48,17 +62,11 @@ QImage PeakPicture::Thumbnail(const PixelBox& region, const PixelBox& moved) con
   sws_scale(scale, planes, strides, 0, height_, out, outStride);
   sws_freeContext(scale);
 
-  QPainter painter(&image);
   const int pen = std::max(1, height_ / 160);
-  painter.setBrush(Qt::NoBrush);
-  if (!region.empty()) {
-    painter.setPen(QPen(QColor(255, 220, 0), pen));
-    painter.drawRect(Rect(region).adjusted(0, 0, -1, -1));
-  }
-  if (!moved.empty()) {
-    painter.setPen(QPen(QColor(255, 40, 40), pen));
-    painter.drawRect(Rect(moved).adjusted(0, 0, -1, -1));
-  }
+  static constexpr uint8_t kYellow[3] = {255, 220, 0};
+  static constexpr uint8_t kRed[3] = {255, 40, 40};
+  if (!region.empty()) Outline(image, region, pen, kYellow);
+  if (!moved.empty()) Outline(image, moved, pen, kRed);
   return image;
 }
 

@@ -10,21 +10,12 @@
 #include <new>
 
 #include "tests/motion/motion_run.h"
+#include "tests/support/thread_sanitizer.h"
 #include "tests/motion/synthetic_scene.h"
 
 // Counts every allocation the test program makes, so a test can tell that feeding pictures
-// makes none. The thread sanitizer's runtime brings its own operator new: there, nothing is
-// counted and the test says so.
-#if defined(__SANITIZE_THREAD__)
-#define ORVIX_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVIX_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef ORVIX_COUNTS_ALLOCATIONS
-#define ORVIX_COUNTS_ALLOCATIONS 1
-#endif
+// makes none. Not under ThreadSanitizer, whose runtime brings its own operator new.
+#define ORVIX_COUNTS_ALLOCATIONS (!ORVIX_THREAD_SANITIZER)
 
 namespace {
 std::atomic<long> allocations{0};
